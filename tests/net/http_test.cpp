@@ -139,7 +139,7 @@ TEST_F(Http, ASilentServerLeavesTheRequestWaitingUntilItsSocketIsClosed) {
     ScriptedServer server([](ScriptedServer& s) { s.waitForClientClose(); });
     c_HttpRequest* request = get(server);
     int fd = request->m_socket->m_native->handle.load();
-    ASSERT_TRUE(pump_until([&] { return server.requestRead() && blocked_in_receive(fd); }));
+    ASSERT_TRUE(pump_until([&] { return server.requestRead() && blocked_in(SYS_recvfrom, fd); }));
     for (int i = 0; i < 20; ++i) pump_once();
     EXPECT_EQ(done->calls, 0);
     EXPECT_TRUE(request->m_socket->p_IsConnected());
@@ -169,18 +169,25 @@ TEST_F(Http, AFailedConnectEndsWithNoStatus) {
 }
 
 TEST_F(Http, TheRequestIsExactlyTheRequestLineAndTheHostLine) {
-    ScriptedServer server([](ScriptedServer& s) { s.send(ok); });
-    auto* request = keep(
-        (new c_HttpRequest)
-            ->m_new2(String(u"GET"),
-                     String(("http://name:secret@127.0.0.1:" + std::to_string(server.port()) + "/a/b?x=1#top")
-                                .c_str()),
-                     done));
-    request->p_Send();
-    finish(request);
-    server.wait();
-    EXPECT_EQ(server.request(), "GET /a/b?x=1#top HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
-    EXPECT_EQ(done->status, 200);
+    struct Case {
+        const char* user;
+        const char* path;
+        const char* requestLine;
+    };
+    // Neither the user part nor the port is sent; a URL without a path asks for "/".
+    for (const Case& c : {Case{"name:secret@", "/a/b?x=1#top", "GET /a/b?x=1#top HTTP/1.0"},
+                          Case{"", "", "GET / HTTP/1.0"}}) {
+        ScriptedServer server([](ScriptedServer& s) { s.send(ok); });
+        std::string url =
+            std::string("http://") + c.user + "127.0.0.1:" + std::to_string(server.port()) + c.path;
+        auto* request = keep((new c_HttpRequest)->m_new2(String(u"GET"), String(url.c_str()), done));
+        request->p_Send();
+        finish(request);
+        server.wait();
+        EXPECT_EQ(server.request(), std::string(c.requestLine) + "\r\nHost: 127.0.0.1\r\n\r\n");
+        EXPECT_EQ(done->status, 200);
+        done->calls = 0;
+    }
 }
 
 TEST_F(Http, ABodyIsAnnouncedAndFollowsTheHeaderBlock) {
