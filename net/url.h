@@ -1,7 +1,8 @@
 // URLs split into scheme, user, password, domain, port, path, query and fragment:
 //     scheme://user:password@domain:port/path?query#fragment
 // Every part may be missing; missing parts take the defaults (the default scheme and port, the
-// path "/", empty texts). A "?" after the "#" belongs to the fragment.
+// path "/", empty texts). A "?" after the "#" belongs to the fragment. The authority (scheme, user,
+// domain, port) ends at the first "/", "?" or "#": what follows cannot change the host.
 #pragma once
 
 #include "runtime/object.h"
