@@ -1,6 +1,6 @@
 # The browser build, configured by emcmake (scripts/web.sh): the same runtime, host, devices,
-# framework and game compiled to WebAssembly, with Emscripten's own GLFW 3, its fixed-function
-# OpenGL emulation over WebGL, its OpenAL over Web Audio and IndexedDB for the saves. The page
+# framework and game compiled to WebAssembly, with Emscripten's own GLFW 3, WebGL 1 (the graphics
+# device draws through it directly), its OpenAL over Web Audio and IndexedDB for the saves. The page
 # packs a data folder that a desktop build generated (SPINDRIFT_DATA_DIR), since the generator is a
 # program of the build machine.
 
@@ -11,8 +11,10 @@ set(SPINDRIFT_WEB_DIR ${PROJECT_SOURCE_DIR}/web)
 # The libraries the desktop build finds with pkg-config come with Emscripten, chosen by link flags.
 add_library(PkgConfig::GLFW3 INTERFACE IMPORTED)
 set_target_properties(PkgConfig::GLFW3 PROPERTIES INTERFACE_LINK_OPTIONS "-sUSE_GLFW=3")
+# WebGL 1 and nothing more: no fixed-function emulation, so an OpenGL 1 call left in the page's code
+# fails the link.
 add_library(OpenGL::GL INTERFACE IMPORTED)
-set_target_properties(OpenGL::GL PROPERTIES INTERFACE_LINK_OPTIONS "-sLEGACY_GL_EMULATION=1")
+set_target_properties(OpenGL::GL PROPERTIES INTERFACE_LINK_OPTIONS "-lGL;-sMAX_WEBGL_VERSION=1")
 add_library(PkgConfig::OPENAL INTERFACE IMPORTED)
 set_target_properties(PkgConfig::OPENAL PROPERTIES INTERFACE_LINK_OPTIONS "-lopenal")
 # The page has no threads; host/web/threads.cpp runs each thread to its end as it starts.
@@ -52,6 +54,7 @@ function(spindrift_web_targets)
     # Ahead of Emscripten's GLFW 3.2 header, which it extends with 3.3's gamepad calls.
     target_include_directories(host SYSTEM BEFORE PUBLIC ${PROJECT_SOURCE_DIR}/host/web/glfw)
     spindrift_web_replace(devices ${PROJECT_SOURCE_DIR}/devices/audio)
+    spindrift_web_replace(devices ${PROJECT_SOURCE_DIR}/devices/graphics)
     # No sockets in a page: the networking is only the asynchronous-event poll the frame calls, and
     # the check-in stays off.
     set_property(TARGET net PROPERTY SOURCES ${PROJECT_SOURCE_DIR}/net/asyncevent.cpp)
@@ -99,6 +102,7 @@ function(spindrift_web_page)
     configure_file(${SPINDRIFT_WEB_DIR}/index.html ${page_dir}/index.html COPYONLY)
     configure_file(${SPINDRIFT_DATA_DIR}/icons/spindrift-64.png ${page_dir}/icon.png COPYONLY)
     spindrift_web_verifier()
+    spindrift_web_scenes()
 endfunction()
 
 # The verifier for Node: the same game, headless, reading the replay named on its command line
@@ -112,4 +116,15 @@ function(spindrift_web_verifier)
     set_target_properties(spindrift_verify PROPERTIES OUTPUT_NAME spindrift-verify SUFFIX .js)
     target_link_options(spindrift_verify PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1
                         -sALLOW_MEMORY_GROWTH=1)
+endfunction()
+
+# The graphics device's read-back scenes drawn through WebGL, for the browser test that compares
+# them with the desktop's (tests/web/pixels.test.mjs): the same program as the desktop build's
+# device_scenes, printing each scene's pixels.
+function(spindrift_web_scenes)
+    add_executable(device_scenes ${PROJECT_SOURCE_DIR}/tests/graphics/device_scenes.cpp)
+    target_link_libraries(device_scenes PRIVATE devices)
+    spindrift_warnings(device_scenes)
+    set_target_properties(device_scenes PROPERTIES OUTPUT_NAME device-scenes SUFFIX .js)
+    target_link_options(device_scenes PRIVATE -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
 endfunction()

@@ -1,7 +1,6 @@
 #include "devices/graphics/graphics.h"
 
 #include "devices/graphics/decode_ahead.h"
-#include "devices/graphics/drawcalls.h"
 #include "host/game.h"
 
 #include <algorithm>
@@ -61,23 +60,12 @@ void gxtkGraphics::ReadWindowSize() {
 
 int gxtkGraphics::BeginRender() {
     ReadWindowSize();
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, width, height, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &vertices[0].x);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &vertices[0].u);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), &vertices[0].colour);
+    SetUpPipeline();
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     blendMode = 0;
-    glDisable(GL_TEXTURE_2D);
-    texturing = 0;
+    texturing = -1;
+    EnableTexturing(false);
     // Between frames anyone may have scissored or bound a texture behind the device's back.
     scissorKnown = false;
     gxtkSurface::NextFrame();
@@ -372,43 +360,12 @@ void gxtkGraphics::Flush() {
     batchCount = 0;
 }
 
-void gxtkGraphics::EnableTexturing(bool on) {
-    if (texturing == int(on)) return;
-    texturing = int(on);
-    if (on) {
-        glEnable(GL_TEXTURE_2D);
-    } else {
-        glDisable(GL_TEXTURE_2D);
-    }
-}
-
-void gxtkGraphics::DrawBatch() {
-    switch (batchType) {
-    case 1:
-        gxtkDrawCalls::Arrays(GL_POINTS, 0, batchCount);
-        break;
-    case 2:
-        gxtkDrawCalls::Arrays(GL_LINES, 0, batchCount);
-        break;
-    case 3:
-        gxtkDrawCalls::Arrays(GL_TRIANGLES, 0, batchCount);
-        break;
-    case 4:
-        gxtkDrawCalls::Elements(GL_TRIANGLES, batchCount / 4 * 6, quadIndices);
-        break;
-    default:
-        for (int first = 0; first < batchCount; first += batchType) {
-            gxtkDrawCalls::Arrays(GL_TRIANGLE_FAN, first, batchType);
-        }
-    }
-}
-
 int gxtkGraphics::ReadPixels(Array<int> pixels, int x, int y, int w, int h, int offset, int pitch) {
     Flush();
     // Rows that would land outside the array are refused rather than written past its end.
     if (w <= 0 || h <= 0 || !RectFitsArray(pixels.Length(), offset, w, h, pitch)) return 0;
     auto* block = static_cast<std::uint32_t*>(std::malloc(std::size_t(w) * h * 4));
-    glReadPixels(x, height - y - h, w, h, GL_BGRA, GL_UNSIGNED_BYTE, block);
+    ReadBack(x, height - y - h, w, h, block);
     // OpenGL's rows run bottom up; the array's run top down.
     for (int r = 0; r < h; ++r) {
         std::memcpy(&pixels[offset + r * pitch], block + std::size_t(h - 1 - r) * w, std::size_t(w) * 4);

@@ -1,7 +1,8 @@
 // gxtkGraphics: the graphics device, the only code that talks to OpenGL.
 //
-// OpenGL 1.1 fixed function: client vertex arrays, an orthographic projection with one unit a pixel
-// and y down, GL_TEXTURE_2D only while a textured batch is drawn; no shaders, no buffer objects.
+// Batching and state are the same everywhere; how a batch is drawn is the pipeline's (pipeline.cpp:
+// OpenGL 1.1 fixed function with client arrays on the desktop; web/pipeline.cpp: WebGL 1 with one
+// shader pair in the page). Both draw one unit a pixel with y down, and blend premultiplied colour.
 //
 // Every primitive goes into one 1024-vertex batch held in this object. A primitive joins the batch
 // when its type (the vertex count per primitive) and its surface match and it fits; otherwise the
@@ -110,6 +111,8 @@ class gxtkGraphics : public Object {
     int scissorX = 0, scissorY = 0, scissorW = 0, scissorH = 0;
 
     void ReadWindowSize();
+    // The pipeline's part of a frame's start: viewport, projection and where vertices come from.
+    void SetUpPipeline();
     void EnableTexturing(bool on);
     void PackColor();
     // Room for `count` vertices of primitive `type` on `surface`, flushing first when they cannot join.
@@ -120,5 +123,8 @@ class gxtkGraphics : public Object {
     void AddQuad(float x, float y, float w, float h, gxtkSurface* surface, float u0, float v0, float u1,
                  float v1);
     int OvalSegments(float xr, float yr) const;
+    // Draws the batch as its type says: 1 points, 2 lines, 3 triangles, 4 quads, n a run of n-gons.
     void DrawBatch();
+    // Reads w x h pixels from OpenGL's (x, y), bottom row first, as 0xAARRGGBB words.
+    void ReadBack(int x, int y, int w, int h, std::uint32_t* pixels);
 };
