@@ -58,6 +58,9 @@ struct Pipeline {
     GLuint polygonIndexBuffer = 0;
     GLint pixelToClip = -1;
     GLint textured = -1;
+    // The canvas size the viewport and projection were set for.
+    int width = 0;
+    int height = 0;
 } pipeline;
 
 // Room for the triangles of a batch of polygons: each n-gon of the batch's vertices gives n - 2.
@@ -101,7 +104,25 @@ GLuint BufferOf(GLenum target, GLsizeiptr size, const void* data, GLenum usage) 
     return buffer;
 }
 
+// Where vertices and quad indices come from stays set from one frame to the next: nothing but the
+// device draws in the page.
+void SetVertexSources() {
+    using Vertex = gxtkGraphics::Vertex;
+    glUseProgram(pipeline.program);
+    glBindBuffer(GL_ARRAY_BUFFER, pipeline.vertexBuffer);
+    glEnableVertexAttribArray(Position);
+    glVertexAttribPointer(Position, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+    glEnableVertexAttribArray(TexCoord);
+    glVertexAttribPointer(TexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, u)));
+    glEnableVertexAttribArray(Colour);
+    glVertexAttribPointer(Colour, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, colour)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, pipeline.quadIndexBuffer);
+}
+
 void MakePipeline(const GLushort* quadIndices, GLsizeiptr quadIndexBytes) {
+    pipeline = {};
     pipeline.seq = glfwGraphicsSeq;
     pipeline.program = LinkedProgram();
     pipeline.pixelToClip = glGetUniformLocation(pipeline.program, "pixelToClip");
@@ -111,6 +132,7 @@ void MakePipeline(const GLushort* quadIndices, GLsizeiptr quadIndexBytes) {
     pipeline.quadIndexBuffer = BufferOf(GL_ELEMENT_ARRAY_BUFFER, quadIndexBytes, quadIndices, GL_STATIC_DRAW);
     pipeline.polygonIndexBuffer =
         BufferOf(GL_ELEMENT_ARRAY_BUFFER, sizeof polygonIndices, nullptr, GL_STREAM_DRAW);
+    SetVertexSources();
 }
 
 void BindIndices(GLuint buffer) { glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer); }
@@ -132,19 +154,11 @@ GLsizei FanIndices(int n, int polygons) {
 
 void gxtkGraphics::SetUpPipeline() {
     if (pipeline.seq != glfwGraphicsSeq) MakePipeline(quadIndices, sizeof quadIndices);
+    if (width == pipeline.width && height == pipeline.height) return;
+    pipeline.width = width;
+    pipeline.height = height;
     glViewport(0, 0, width, height);
-    glUseProgram(pipeline.program);
     glUniform2f(pipeline.pixelToClip, 2.0f / float(width), -2.0f / float(height));
-    glBindBuffer(GL_ARRAY_BUFFER, pipeline.vertexBuffer);
-    glEnableVertexAttribArray(Position);
-    glVertexAttribPointer(Position, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
-    glEnableVertexAttribArray(TexCoord);
-    glVertexAttribPointer(TexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<const void*>(offsetof(Vertex, u)));
-    glEnableVertexAttribArray(Colour);
-    glVertexAttribPointer(Colour, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                          reinterpret_cast<const void*>(offsetof(Vertex, colour)));
-    BindIndices(pipeline.quadIndexBuffer);
 }
 
 void gxtkGraphics::EnableTexturing(bool on) {
