@@ -63,7 +63,8 @@ endfunction()
 
 # The data folder as the page packs it: the same files, with every picture's compression redone by
 # optipng (lossless, keeping each picture's colour type and depth), which takes a third off the
-# download. The generator writes its pictures quickly rather than small.
+# download (the generator writes its pictures quickly rather than small), but without the largest
+# tier's pictures: they go beside the page, fetched only for a canvas that needs them.
 function(spindrift_web_data dir_var stamp_var)
     set(dir ${CMAKE_BINARY_DIR}/data)
     set(stamp ${CMAKE_BINARY_DIR}/data.stamp)
@@ -72,6 +73,8 @@ function(spindrift_web_data dir_var stamp_var)
         COMMAND ${CMAKE_COMMAND} -E rm -rf ${dir}
         COMMAND ${CMAKE_COMMAND} -E copy_directory ${SPINDRIFT_DATA_DIR} ${dir}
         COMMAND sh -c "find '${dir}' -name '*.png' -print0 | xargs -0 -n 8 -P 2 optipng -quiet -o2 -nb -nc -np -strip all"
+        COMMAND ${CMAKE_COMMAND} -DDATA=${dir} -DPAGE=${SPINDRIFT_PAGE_DIR}
+                -P ${PROJECT_SOURCE_DIR}/cmake/web_largest_tier.cmake
         COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
         DEPENDS ${data_files}
         COMMENT "Packing the data folder for the page"
@@ -82,7 +85,8 @@ function(spindrift_web_data dir_var stamp_var)
     set(${stamp_var} ${stamp} PARENT_SCOPE)
 endfunction()
 
-# The page: spindrift.js, spindrift.wasm and spindrift.data beside our own index.html and icon.
+# The page: spindrift.js, spindrift.wasm and spindrift.data beside our own index.html, icons, web
+# app manifest and service worker, and the largest tier's pictures.
 function(spindrift_web_page)
     if(NOT IS_DIRECTORY "${SPINDRIFT_DATA_DIR}")
         message(FATAL_ERROR "SPINDRIFT_DATA_DIR must name a generated data folder")
@@ -100,9 +104,25 @@ function(spindrift_web_page)
         "SHELL:--pre-js ${SPINDRIFT_WEB_DIR}/page.js")
     set_property(TARGET spindrift APPEND PROPERTY LINK_DEPENDS ${SPINDRIFT_WEB_DIR}/page.js ${packed_stamp})
     configure_file(${SPINDRIFT_WEB_DIR}/index.html ${page_dir}/index.html COPYONLY)
+    configure_file(${SPINDRIFT_WEB_DIR}/manifest.json ${page_dir}/manifest.json COPYONLY)
     configure_file(${SPINDRIFT_DATA_DIR}/icons/spindrift-64.png ${page_dir}/icon.png COPYONLY)
+    foreach(size 128 256)
+        configure_file(${SPINDRIFT_DATA_DIR}/icons/spindrift-${size}.png ${page_dir}/icons/spindrift-${size}.png
+                       COPYONLY)
+    endforeach()
+    spindrift_web_service_worker()
     spindrift_web_verifier()
     spindrift_web_scenes()
+endfunction()
+
+# The service worker, stamped anew after every build (cheap: a digest of the page's files), since
+# any file of the page may have changed.
+function(spindrift_web_service_worker)
+    add_custom_target(spindrift_web_service_worker ALL
+        COMMAND ${CMAKE_COMMAND} -DPAGE=${SPINDRIFT_PAGE_DIR} -DTEMPLATE=${SPINDRIFT_WEB_DIR}/sw.js
+                -P ${PROJECT_SOURCE_DIR}/cmake/web_service_worker.cmake
+        VERBATIM)
+    add_dependencies(spindrift_web_service_worker spindrift)
 endfunction()
 
 # The verifier for Node: the same game, headless, reading the replay named on its command line

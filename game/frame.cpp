@@ -152,7 +152,7 @@ namespace {
 // The image tier for a device of w x h.
 int TierFor(int w, int h) {
     if (UseHDImages == 0) return 1;
-    if (w >= 1231 || h >= 1231) return 4;
+    if ((w >= 1231 || h >= 1231) && LargestTierReady()) return 4;
     if (w >= 631 || h >= 631) return 2;
     return 1;
 }
@@ -316,10 +316,13 @@ void LoaderStep(c_MyApp& app) {
 
 // One step per update, so that the loading screen keeps turning while the assets arrive.
 int c_MyApp::p_Loader() {
-    p_ChooseTier();
-    // A load starts at the first step, from a reload or from a new window size (whose render has
-    // asked for the same list already, and keeps it).
-    if (m_Loading == 1) DecodePicturesAhead(m_ImgRes);
+    // A load starts at the first step, from a reload or from a new window size or tier (whose
+    // render has asked for the same list already, and keeps it). Its tier holds to its last step:
+    // pictures of two tiers would be drawn at one scale.
+    if (m_Loading == 1) {
+        p_ChooseTier();
+        DecodePicturesAhead(m_ImgRes);
+    }
     LoaderStep(*this);
     if (m_Loading > 0) {
         PrepareStepPictures(*this, m_Loading + 1);
@@ -543,8 +546,9 @@ int c_MyApp::p_OnRender() {
     vx_graphics_SetAlpha(1);
 
     // The render is where the device size is first seen, so it is the render that restarts the
-    // loader: every asset is reloaded at the tier that fits the new size.
-    if (devW != m_DevW || devH != m_DevH) {
+    // loader: every asset is reloaded at the tier that fits the new size, or at the largest tier
+    // once its pictures have come.
+    if (devW != m_DevW || devH != m_DevH || TierFor(devW, devH) != m_ImgRes) {
         m_DevW = devW;
         m_DevH = devH;
         m_Loading = 1;

@@ -39,6 +39,9 @@ inline int FloorInt(double v) { return TruncInt(std::floor(v)); }
 bool KeyDownOrTapped(int code);
 // Where a picture of an image tier lives: "-hd" files are twice, "-hd2" files four times the size.
 String TierFile(const String& name, int tier);
+// Whether the largest tier's pictures are at hand. The page fetches them only once a canvas needs
+// them, and asking is what starts that; until they come the game draws with the tier below.
+bool LargestTierReady();
 // The input device's key code of the left pointer button.
 inline constexpr int PointerButtonKey = 1;
 

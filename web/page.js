@@ -60,3 +60,55 @@ Module['quit'] = function(status, toThrow) {
 // A page has no standard input: the runtime-error stop reads its end at once, as a program run
 // without a debugger does, instead of asking the player in a dialog.
 Module['stdin'] = function() { return null; };
+
+// The largest tier's pictures (for canvases of 1231 pixels and more) are not in the first download,
+// so small screens never pay for them: the game asks for them when its canvas needs them
+// (game/web/largest_tier.cpp) and draws with the tier below until they are in the data folder. They
+// come all together, the slim bar along the top of the page showing how far; a fetch that fails
+// (offline) leaves the game at the tier below until the page is opened again.
+var largestTier = 'not asked';
+Module['largestTierReady'] = function() {
+  if (largestTier == 'not asked') {
+    largestTier = 'coming';
+    fetchLargestTier().then(function() { largestTier = 'ready'; }, function(error) {
+      largestTier = 'failed';
+      console.warn('Spindrift: the largest pictures could not be fetched (' + error + ')');
+    });
+  }
+  return largestTier == 'ready';
+};
+
+function fetchOk(url) {
+  return fetch(url).then(function(response) {
+    if (!response.ok) throw new Error(url + ': ' + response.status);
+    return response;
+  });
+}
+
+function fetchLargestTier() {
+  var bar = document.getElementById('largest-tier');
+  function showProgress(done, total) {
+    bar.style.display = done < total ? 'block' : 'none';
+    bar.firstElementChild.style.width = (100 * done / total) + '%';
+  }
+  return fetchOk('largest-tier.json').then(function(response) { return response.json(); }).then(function(pictures) {
+    var total = pictures.reduce(function(sum, picture) { return sum + picture.size; }, 0);
+    var done = 0;
+    showProgress(done, total);
+    return Promise.all(pictures.map(function(picture) {
+      return fetchOk('largest-tier/' + picture.path).then(function(response) { return response.arrayBuffer(); })
+          .then(function(bytes) {
+            done += picture.size;
+            showProgress(done, total);
+            return bytes;
+          });
+    })).then(function(contents) {
+      pictures.forEach(function(picture, i) {
+        FS.writeFile('/spindrift/data/' + picture.path, new Uint8Array(contents[i]));
+      });
+    }, function(error) {
+      showProgress(total, total);
+      throw error;
+    });
+  });
+}
