@@ -47,6 +47,25 @@ Module['switchFullscreen'] = function() {
   }
 };
 
+// Whether the canvas's size on the page, or the device pixels to a CSS pixel, may have changed
+// since the game last asked: it reads the size only then (web_game.cpp), not in every frame.
+var canvasResized = true;
+Module['canvasMayHaveResized'] = function() {
+  var resized = canvasResized;
+  canvasResized = false;
+  return resized;
+};
+// Browsers show a pad to the page once a button of it is pressed there; until then there is none to
+// ask after.
+Module['padsSeen'] = false;
+window.addEventListener('gamepadconnected', function() { Module['padsSeen'] = true; });
+
+Module['preRun'].push(function() {
+  function resized() { canvasResized = true; }
+  new ResizeObserver(resized).observe(Module['canvas']);
+  window.addEventListener('resize', resized);
+});
+
 // Quitting (the menu's quit, F4, or a runtime error's end) stops the game's frames and its sound,
 // and the page says how to play again. The game's own frames keep the runtime alive, so it would
 // otherwise go on.

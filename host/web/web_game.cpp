@@ -16,6 +16,8 @@ constexpr const char* kCanvas = "#canvas";
 EM_JS(void, switchFullscreen, (), { Module['switchFullscreen'](); });
 EM_JS(bool, pageHasFocus, (), { return document.hasFocus(); });
 EM_JS(void, syncSaves, (), { Module['syncSaves'](); });
+EM_JS(bool, canvasMayHaveResized, (), { return Module['canvasMayHaveResized'](); });
+EM_JS(bool, padsSeen, (), { return Module['padsSeen']; });
 
 VxWebGame& host() { return static_cast<VxWebGame&>(*VxGlfwGame::_glfwGame); }
 
@@ -31,6 +33,10 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
 }
 
 } // namespace
+
+bool VxWebWindowSystem::JoystickPresent(int joystick) {
+    return padsSeen() && VxGlfwWindowSystem::JoystickPresent(joystick);
+}
 
 VxWebGame::VxWebGame() {
     // The page's script packs the data folder here; the working directory holds the saves.
@@ -70,13 +76,14 @@ bool VxWebGame::FrameDue() {
 }
 
 bool VxWebGame::FollowCanvasSize() {
+    if (!window || !canvasMayHaveResized()) return false;
     double cssWidth = 0, cssHeight = 0;
     if (emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight) != EMSCRIPTEN_RESULT_SUCCESS)
         return false;
     const double ratio = emscripten_get_device_pixel_ratio();
     const int width = int(std::lround(cssWidth * ratio));
     const int height = int(std::lround(cssHeight * ratio));
-    if (width <= 0 || height <= 0 || !window) return false;
+    if (width <= 0 || height <= 0) return false;
     if (width == GetDeviceWidth() && height == GetDeviceHeight()) return false;
     emscripten_set_canvas_element_size(kCanvas, width, height);
     // The pointer comes in canvas pixels, so window and framebuffer have one size.

@@ -16,6 +16,8 @@ class VxWebWindowSystem final : public VxGlfwWindowSystem {
     void WaitEvents() override {}
     // The browser shows what was drawn once the animation frame returns.
     void SwapBuffers() override {}
+    // No pad is asked after before the page has seen one: each asking samples the Gamepad API.
+    bool JoystickPresent(int joystick) override;
 };
 
 class VxWebGame final : public VxCobaltGame {
@@ -33,6 +35,7 @@ class VxWebGame final : public VxCobaltGame {
   private:
     static void AnimationFrame();
     // Gives the canvas as many pixels as it covers on the page; true when that changed its size.
+    // The page says when its size may have changed: reading it costs a layout query.
     bool FollowCanvasSize();
     // Whether this animation frame has work: the next update is nearer than half a period (the
     // browser's frames take the place of the desktop's sleep), or the page came back.
