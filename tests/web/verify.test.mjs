@@ -26,10 +26,7 @@ function verify(program, file) {
   const env = {...process.env};
   delete env.DISPLAY;
   const run = spawnSync(command, args, {encoding: 'utf8', env, timeout: 120_000});
-  // Emscripten's fixed-function GL emulation, linked in with the game's graphics device, announces
-  // itself on standard error as the module loads; the verifier never makes a GL context.
-  const stderr = run.stderr.split('\n').filter(line => !line.startsWith('WARNING: using emscripten GL emulation'));
-  return {status: run.status, output: run.stdout + stderr.join('\n')};
+  return {status: run.status, output: run.stdout + run.stderr};
 }
 
 for (const difficulty of [1, 2, 3]) {

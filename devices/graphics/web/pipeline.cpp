@@ -58,6 +58,9 @@ struct Pipeline {
     GLuint polygonIndexBuffer = 0;
     GLint pixelToClip = -1;
     GLint textured = -1;
+    // The uniform's value, which the program keeps from one frame and one device to the next; a
+    // program starts with it false.
+    bool texturing = false;
     // The canvas size the viewport and projection were set for.
     int width = 0;
     int height = 0;
@@ -162,8 +165,9 @@ void gxtkGraphics::SetUpPipeline() {
 }
 
 void gxtkGraphics::EnableTexturing(bool on) {
-    if (texturing == int(on)) return;
     texturing = int(on);
+    if (pipeline.texturing == on) return;
+    pipeline.texturing = on;
     glUniform1i(pipeline.textured, on);
 }
 
