@@ -125,9 +125,19 @@ function fetchLargestTier() {
       pictures.forEach(function(picture, i) {
         FS.writeFile('/spindrift/data/' + picture.path, new Uint8Array(contents[i]));
       });
+      keepLargestTierOffline(pictures);
     }, function(error) {
       showProgress(total, total);
       throw error;
     });
   });
+}
+
+// The service worker caches the largest tier as it passes. A first visit may fetch it before the
+// worker runs the page: it is fetched again once the worker does, so that it plays offline too.
+function keepLargestTierOffline(pictures) {
+  if (!navigator.serviceWorker || navigator.serviceWorker.controller) return;
+  navigator.serviceWorker.addEventListener('controllerchange', function() {
+    pictures.forEach(function(picture) { fetch('largest-tier/' + picture.path).catch(function() {}); });
+  }, {once: true});
 }

@@ -1,8 +1,9 @@
 // The page's first download and its life after it: a first visit on a canvas below 1231 pixels
 // downloads less than 2.5 MiB compressed and none of the largest tier's pictures; a larger canvas
 // fetches those once, into the data folder, while the game runs; after one visit the page starts
-// and plays with its server gone (the service worker's cache); a new build's worker replaces the
-// cache; and Chromium finds the page installable as an app (its manifest, icons and worker).
+// and plays with its server gone (the service worker's cache), at the largest tier too where the
+// canvas needs it; a new build's worker replaces the cache; and Chromium finds the page installable
+// as an app (its manifest, icons and worker).
 //
 // SPINDRIFT_PAGE names the built page's folder (build/web); each test serves a copy of it on
 // loopback, so that one test can turn it into a new build.
@@ -87,6 +88,19 @@ for (const browserName of browsers) {
     await page.focus('#canvas');
     await page.keyboard.press('Enter', {delay: 120});
     await until('a round, offline', () => roundMoving(page));
+  });
+
+  test(`${browserName}: after one visit on a large canvas the largest tier plays offline too`, async t => {
+    const {server, page} = await visit(browserName, large, t);
+    const paths = largestTier.map(picture => `largest-tier/${picture.path}`);
+    await until('the largest tier kept for offline play', async () => {
+      const {cached} = await keptBuild(page);
+      return paths.every(path => cached.some(url => url.endsWith(`/${path}`)));
+    });
+    server.stop();
+    await page.reload({waitUntil: 'load'});
+    await until('the largest tier in the data folder, offline', () => page.evaluate(() => largestTier === 'ready'));
+    await until('the menu at the largest tier, offline', () => menuShown(page));
   });
 
   test(`${browserName}: a new build's worker replaces the cache of the build before`, async t => {
