@@ -3,8 +3,8 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer, the threaded ones again under ThreadSanitizer,
 # the runtime, host and game tests again on the optimised build, and each fuzz target for a few
 # seconds. Tests that need a window run on a virtual display (Xvfb), and the score board server's
-# against a PostgreSQL cluster made for the run. Last, the browser build is played in headless
-# Chromium.
+# against a PostgreSQL cluster made for the run. Last, the browser build is played in Chromium and
+# Firefox.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
