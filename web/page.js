@@ -110,6 +110,7 @@ function fetchLargestTier() {
     bar.style.display = done < total ? 'block' : 'none';
     bar.firstElementChild.style.width = (100 * done / total) + '%';
   }
+  var passedWorker = !!(navigator.serviceWorker && navigator.serviceWorker.controller);
   return fetchOk('largest-tier.json').then(function(response) { return response.json(); }).then(function(pictures) {
     var total = pictures.reduce(function(sum, picture) { return sum + picture.size; }, 0);
     var done = 0;
@@ -125,7 +126,7 @@ function fetchLargestTier() {
       pictures.forEach(function(picture, i) {
         FS.writeFile('/spindrift/data/' + picture.path, new Uint8Array(contents[i]));
       });
-      keepLargestTierOffline(pictures);
+      if (!passedWorker) keepLargestTierOffline(pictures);
     }, function(error) {
       showProgress(total, total);
       throw error;
@@ -134,10 +135,16 @@ function fetchLargestTier() {
 }
 
 // The service worker caches the largest tier as it passes. A first visit may fetch it before the
-// worker runs the page: it is fetched again once the worker does, so that it plays offline too.
+// worker runs the page: the worker is asked to keep it once it does, so that it plays offline too.
 function keepLargestTierOffline(pictures) {
-  if (!navigator.serviceWorker || navigator.serviceWorker.controller) return;
-  navigator.serviceWorker.addEventListener('controllerchange', function() {
-    pictures.forEach(function(picture) { fetch('largest-tier/' + picture.path).catch(function() {}); });
-  }, {once: true});
+  var workers = navigator.serviceWorker;
+  if (!workers) return;
+  function askWorker() {
+    workers.controller.postMessage({keep: pictures.map(function(picture) { return 'largest-tier/' + picture.path; })});
+  }
+  if (workers.controller) {
+    askWorker();
+  } else {
+    workers.addEventListener('controllerchange', askWorker, {once: true});
+  }
 }

@@ -39,3 +39,11 @@ self.addEventListener('fetch', event => {
     return response;
   }));
 });
+
+// The page asks for the largest tier to be kept when it fetched it before this worker ran the page.
+self.addEventListener('message', event => {
+  const keep = event.data?.keep;
+  if (!Array.isArray(keep)) return;
+  const pictures = keep.filter(url => typeof url == 'string' && /^largest-tier\/[\w\/-]+\.png$/.test(url));
+  event.waitUntil(caches.open(cacheName).then(cache => cache.addAll(pictures)));
+});
