@@ -6,6 +6,7 @@
 #include "game/my_app.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 using namespace menukit;
@@ -164,19 +165,37 @@ void SpinDial(c_MyApp& app, float cx, float cy) {
     SettleOutOfPlace(app);
 }
 
-void DrawDialRow(c_MyApp& app, int row, float x, float y, float angle) {
-    bool selected = row == app.m_MenuRow;
+// A row of the dial as its button was drawn, so that its name is drawn over it with the same look
+// once every button is down.
+struct DialRow {
+    int row;
+    float x, y, angle;
+    bool selected, focused;
+};
+
+void SetDialRowLook(c_MyApp& app, const DialRow& r) {
     app.p_ResetDraw();
-    app.p_SetSize(selected ? 1.75f : 0.75f);
-    app.p_SetRot(-(angle - 55) / 2);
-    app.p_Alpha(app.m_Focus == FocusDial ? 1 : 0.3f);
+    app.p_SetSize(r.selected ? 1.75f : 0.75f);
+    app.p_SetRot(-(r.angle - 55) / 2);
+    app.p_Alpha(r.focused ? 1 : 0.3f);
+}
+
+DialRow DrawDialButton(c_MyApp& app, int row, float x, float y, float angle) {
+    const DialRow r{row, x, y, angle, row == app.m_MenuRow, app.m_Focus == FocusDial};
+    SetDialRowLook(app, r);
     if (row < 0) {
         app.p_SetCol(255, 180, 180);
         app.p_DrawImg(ImgIcons, x, y, IconQuit);
-        return;
+    } else {
+        app.p_DrawImg(ImgButtons, x, y, float(Wrap(row, 6)));
     }
-    app.p_DrawImg(ImgButtons, x, y, float(Wrap(row, 6)));
-    app.p_Text(x, y, MenuSet.get()[2 * Wrap(row, 3)], 1, 1, 0);
+    return r;
+}
+
+void DrawDialName(c_MyApp& app, const DialRow& r) {
+    if (r.row < 0) return;
+    SetDialRowLook(app, r);
+    app.p_Text(r.x, r.y, MenuSet.get()[2 * Wrap(r.row, 3)], 1, 1, 0);
 }
 
 // A touch on the selected row confirms it; a touch on another row selects it.
@@ -208,11 +227,16 @@ void Dial(c_MyApp& app, Confirmation& confirm) {
     }
     SpinDial(app, cx, cy);
 
+    // The buttons and the wheel come from one picture and the names from the font: all the
+    // buttons, then the wheel, then all the names take three batches where row by row took seven.
+    // Names sit over their own buttons either way, and the wheel touches no name.
+    std::array<DialRow, 7> rows;
+    std::size_t drawn = 0;
     for (int row = app.m_MenuRow - 3; row <= app.m_MenuRow + 3; ++row) {
         if (row < LowestRow() || row > 2) continue;
         float t = RowAngle(app, row), radius = RowRadius(t);
         float x = cx + std::cos(Radians(t)) * radius, y = cy - std::sin(Radians(t)) * radius;
-        DrawDialRow(app, row, x, y, t);
+        rows[drawn++] = DrawDialButton(app, row, x, y, t);
         TouchDialRow(app, row, x, y, confirm);
     }
 
@@ -221,6 +245,7 @@ void Dial(c_MyApp& app, Confirmation& confirm) {
         app.p_SetRot(app.m_DialAngle * float(1 << layer));
         app.p_DrawImg(ImgButtons, cx, cy, float(8 + layer));
     }
+    for (std::size_t i = 0; i < drawn; ++i) DrawDialName(app, rows[i]);
     app.p_ResetDraw();
 }
 

@@ -87,19 +87,21 @@ void BM_RoundUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_RoundUpdate)->Iterations(30)->Unit(benchmark::kMicrosecond);
 
-// Whole frames, update and render: heap blocks taken by the program (not the driver's) and
-// requests to the display server, per frame.
+// Whole frames, update and render: heap blocks taken by the program (not the driver's), requests
+// to the display server and draw calls, per frame.
 void FrameCosts(benchmark::State& state) {
-    long blocks = 0, driverBlocks = 0;
+    long blocks = 0, driverBlocks = 0, draws = 0;
     unsigned long requests = 0;
     for (auto _ : state) {
         const unsigned long before = gamebench::DisplayRequests();
+        const long drawsBefore = gxtkDrawCalls::Count();
         gamebench::StartCounting();
         Host()->UpdateGame();
         Host()->RenderGame();
         blocks += gamebench::StopCounting();
         driverBlocks += gamebench::DriverAllocations();
         requests += gamebench::DisplayRequests() - before;
+        draws += gxtkDrawCalls::Count() - drawsBefore;
         state.PauseTiming();
         glFinish();
         state.ResumeTiming();
@@ -108,6 +110,7 @@ void FrameCosts(benchmark::State& state) {
     state.counters["allocs_per_frame"] = double(blocks) / n;
     state.counters["driver_allocs_per_frame"] = double(driverBlocks) / n;
     state.counters["display_requests_per_frame"] = double(requests) / n;
+    state.counters["draws_per_frame"] = double(draws) / n;
 }
 
 void BM_MenuFrame(benchmark::State& state) {
