@@ -33,11 +33,11 @@ bool RectFitsArray(int length, int offset, int w, int h, int pitch) {
 
 } // namespace
 
-gxtkGraphics::gxtkGraphics() {
-    ReadWindowSize();
-    for (int q = 0; q < MAX_BATCH_VERTICES / 4; ++q) {
-        auto k = GLushort(q * 4);
-        GLushort* out = &quadIndices[q * 6];
+gxtkGraphics::gxtkGraphics() { ReadWindowSize(); }
+
+void gxtkGraphics::WriteQuadIndices(GLushort* out, int quads) {
+    for (int q = 0; q < quads; ++q, out += 6) {
+        const auto k = GLushort(q * 4);
         out[0] = k;
         out[1] = GLushort(k + 1);
         out[2] = GLushort(k + 2);
@@ -61,11 +61,8 @@ void gxtkGraphics::ReadWindowSize() {
 int gxtkGraphics::BeginRender() {
     ReadWindowSize();
     SetUpPipeline();
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     blendMode = 0;
-    texturing = -1;
-    EnableTexturing(false);
+    SetBlendFunction(blendMode);
     // Between frames anyone may have scissored or bound a texture behind the device's back.
     scissorKnown = false;
     gxtkSurface::NextFrame();
@@ -73,10 +70,9 @@ int gxtkGraphics::BeginRender() {
     return 1;
 }
 
-// Texturing stays on from one textured batch to the next; it is off again when the frame ends.
 int gxtkGraphics::EndRender() {
     Flush();
-    EnableTexturing(false);
+    FinishFrame();
     return 0;
 }
 
@@ -144,6 +140,7 @@ void gxtkGraphics::DropPrepared() {
 
 int gxtkGraphics::Cls(float r, float g, float bl) {
     batchCount = 0;
+    SubmitDraws();
     glClearColor(r / 255.0f, g / 255.0f, bl / 255.0f, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     return 0;
@@ -174,11 +171,7 @@ int gxtkGraphics::SetBlend(int blend) {
     if (mode == blendMode) return 0;
     Flush();
     blendMode = mode;
-    if (mode == 1) {
-        glBlendFunc(GL_ONE, GL_ONE);
-    } else {
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    }
+    SetBlendFunction(mode);
     return 0;
 }
 
@@ -190,12 +183,8 @@ int gxtkGraphics::SetScissor(int x, int y, int w, int h) {
     scissorY = y;
     scissorW = w;
     scissorH = h;
-    if (x == 0 && y == 0 && w == width && h == height) {
-        glDisable(GL_SCISSOR_TEST);
-    } else {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(x, height - y - h, w, h);
-    }
+    const bool whole = x == 0 && y == 0 && w == width && h == height;
+    SetScissorBox(!whole, x, height - y - h, w, h);
     return 0;
 }
 
@@ -354,8 +343,6 @@ int gxtkGraphics::DrawOval(float x, float y, float w, float h) {
 
 void gxtkGraphics::Flush() {
     if (batchCount == 0) return;
-    EnableTexturing(batchSurface != nullptr);
-    if (batchSurface) batchSurface->Bind();
     DrawBatch();
     batchCount = 0;
 }
@@ -365,6 +352,7 @@ int gxtkGraphics::ReadPixels(Array<int> pixels, int x, int y, int w, int h, int 
     // Rows that would land outside the array are refused rather than written past its end.
     if (w <= 0 || h <= 0 || !RectFitsArray(pixels.Length(), offset, w, h, pitch)) return 0;
     auto* block = static_cast<std::uint32_t*>(std::malloc(std::size_t(w) * h * 4));
+    SubmitDraws();
     ReadBack(x, height - y - h, w, h, block);
     // OpenGL's rows run bottom up; the array's run top down.
     for (int r = 0; r < h; ++r) {

@@ -13,6 +13,9 @@
 // The device remembers the blend mode, scissor rectangle and texturing it last gave OpenGL during
 // a frame: asking for the state it already has neither flushes nor calls OpenGL, so a frame costs
 // one draw call per change of texture, blend, scissor or primitive kind, plus one per full batch.
+// The page's pipeline holds a frame's batches back until something would change what they draw
+// or read it (a blend or scissor change, Cls, ReadPixels, a texture written or deleted, the end
+// of the frame), so that their vertices reach WebGL in one upload; the desktop's draws at once.
 #pragma once
 
 #include "devices/graphics/surface.h"
@@ -39,6 +42,13 @@ class gxtkGraphics : public Object {
 
     // Needs the window open: its OpenGL context must be current.
     gxtkGraphics();
+
+    // Draws the batches the pipeline holds back, if any: before OpenGL state that they depend on
+    // changes, or before what they drew is read.
+    static void SubmitDraws();
+    // Corners 0, 1, 2 and 0, 2, 3 of each of `quads` quads lying one after another: the triangles
+    // a pipeline draws quads as.
+    static void WriteQuadIndices(GLushort* out, int quads);
 
     virtual int Width();
     virtual int Height();
@@ -92,7 +102,6 @@ class gxtkGraphics : public Object {
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
     bool transformed = false;
     Vertex vertices[MAX_BATCH_VERTICES]{};
-    GLushort quadIndices[MAX_BATCH_VERTICES / 4 * 6];
     int batchType = 0;
     int batchCount = 0;
     gxtkSurface* batchSurface = nullptr;
@@ -106,14 +115,18 @@ class gxtkGraphics : public Object {
     // OpenGL state as last set by this device in the current frame, -1 or false while unknown;
     // BeginRender sets or forgets it.
     int blendMode = -1;
-    int texturing = -1;
     bool scissorKnown = false;
     int scissorX = 0, scissorY = 0, scissorW = 0, scissorH = 0;
 
     void ReadWindowSize();
     // The pipeline's part of a frame's start: viewport, projection and where vertices come from.
     void SetUpPipeline();
-    void EnableTexturing(bool on);
+    // The pipeline's part of a frame's end, once the last batch is flushed.
+    static void FinishFrame();
+    // Premultiplied alpha blending (mode 0) or additive (1).
+    void SetBlendFunction(int mode);
+    // Scissoring on to the box (OpenGL's rows, bottom up), or off.
+    void SetScissorBox(bool on, int x, int y, int w, int h);
     void PackColor();
     // Room for `count` vertices of primitive `type` on `surface`, flushing first when they cannot join.
     Vertex* Reserve(int type, int count, gxtkSurface* surface);
@@ -123,7 +136,8 @@ class gxtkGraphics : public Object {
     void AddQuad(float x, float y, float w, float h, gxtkSurface* surface, float u0, float v0, float u1,
                  float v1);
     int OvalSegments(float xr, float yr) const;
-    // Draws the batch as its type says: 1 points, 2 lines, 3 triangles, 4 quads, n a run of n-gons.
+    // Draws the batch as its type says: 1 points, 2 lines, 3 triangles, 4 quads, n a run of n-gons;
+    // or, where the pipeline holds draws back, takes it to draw later.
     void DrawBatch();
     // Reads w x h pixels from OpenGL's (x, y), bottom row first, as 0xAARRGGBB words.
     void ReadBack(int x, int y, int w, int h, std::uint32_t* pixels);

@@ -1,6 +1,7 @@
 #include "devices/graphics/surface.h"
 
 #include "devices/graphics/decode_ahead.h"
+#include "devices/graphics/graphics.h"
 #include "host/game.h"
 
 #include <cstdlib>
@@ -57,18 +58,12 @@ unsigned char* AlphaOnly(unsigned char* p, long pixels) {
     return shrunk ? shrunk : p;
 }
 
-// The texture bound in the current context, as far as the surfaces know. Every surface binds
-// through here, so binding the texture that is already bound costs no OpenGL call.
+// The texture bound in the current context, as far as the surfaces know. Every texture is bound
+// through gxtkSurface::BindTexture, so binding the texture that is already bound costs no OpenGL call.
 struct BoundTexture {
     int seq = -1;
     GLuint name = 0;
 } bound;
-
-void BindTexture(GLuint name) {
-    if (bound.seq == glfwGraphicsSeq && bound.name == name) return;
-    glBindTexture(GL_TEXTURE_2D, name);
-    bound = {glfwGraphicsSeq, name};
-}
 
 // Pixels back from the restore worker are taken one picture a frame: each costs a texture made and
 // filled, and a screen's worth coming back at once would stall the frame that takes them.
@@ -219,6 +214,8 @@ void gxtkSurface::SetSubData(int x, int y, int w, int h, const int* src, int pit
         CreateTexture();
         return;
     }
+    // Draws held back with the old pixels go first.
+    gxtkGraphics::SubmitDraws();
     BindTexture(texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     UploadRows(x, y, w, h);
@@ -238,6 +235,12 @@ bool gxtkSurface::EnsureTexture() {
     if (!data && path.Length() > 0 && !PixelsBack()) return false;
     CreateTexture();
     return true;
+}
+
+void gxtkSurface::BindTexture(GLuint name) {
+    if (bound.seq == glfwGraphicsSeq && bound.name == name) return;
+    glBindTexture(GL_TEXTURE_2D, name);
+    bound = {glfwGraphicsSeq, name};
 }
 
 void gxtkSurface::ForgetBinding() { bound = {}; }
@@ -314,6 +317,7 @@ void gxtkSurface::UploadRows(int x, int y, int w, int h) {
 // A texture of an older context went away with that context: there is nothing left to delete.
 void gxtkSurface::ReleaseTexture() {
     if (!TextureIsCurrent()) return;
+    gxtkGraphics::SubmitDraws();
     glDeleteTextures(1, &texture);
     // Deleting the bound texture binds none.
     if (bound.name == texture) ForgetBinding();

@@ -56,6 +56,8 @@ class gxtkSurface : public Object {
     // when there is no texture to draw with yet: no context, or the pixels are still on their way
     // back for a new context's texture.
     bool EnsureTexture();
+    // Binds a surface's texture by its name, with no OpenGL call when it is bound already.
+    static void BindTexture(GLuint name);
     // Code outside the surfaces may have bound another texture: the next Bind binds for certain.
     static void ForgetBinding();
     // A frame starts: anything may have been bound since the last, and another picture may come

@@ -197,6 +197,24 @@ void Scissored(gxtkGraphics& g, const Pictures& pictures) {
     g.SetScissor(0, 0, Width, Height);
 }
 
+// A picture drawn, written and drawn again in one frame, four times its size: the first draw,
+// flushed by the rectangle before the write, keeps the pixels it had, wherever the pipeline holds
+// its draws back.
+void WrittenBetweenDraws(gxtkGraphics& g, const Pictures& pictures) {
+    g.SetColor(255, 255, 255);
+    g.SetMatrix(4, 0, 0, 4, 0, 0);
+    g.DrawSurface(pictures.written, 1, 1);
+    g.SetColor(200, 60, 60);
+    g.DrawRect(1, 12, 20, 2);
+    g.SetColor(255, 255, 255);
+    Array<int> stripes(32);
+    for (int i = 0; i < 32; ++i) stripes[i] = i / 8 % 2 ? int(0xFF20C040u) : int(0x80FFFFFFu);
+    g.WritePixels2(pictures.written, stripes, 2, 0, 4, 8, 0, 4);
+    g.DrawSurface(pictures.written, 11, 1);
+    g.DrawSurface(pictures.written, 21, 1);
+    g.SetMatrix(1, 0, 0, 1, 0, 0);
+}
+
 struct Scene {
     const char* name;
     void (*draw)(gxtkGraphics&, const Pictures&);
@@ -212,6 +230,7 @@ constexpr Scene Scenes[] = {
     {"parts-of-pictures", PartsOfPictures},
     {"transformed", Transformed},
     {"scissored", Scissored},
+    {"written-between-draws", WrittenBetweenDraws},
 };
 
 void PrintScene(const char* name, Array<int>& pixels) {

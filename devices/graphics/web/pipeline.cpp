@@ -1,13 +1,17 @@
 // How the device's batches reach WebGL 1 in the page: one shader pair for every state the device
-// uses (vertex colour as the tint, a texture or none, blending set apart by the device), one vertex
-// buffer filled once a batch, and one draw call a batch. Quads draw with a fixed index buffer; a batch
-// of several polygons with indices made for it, uploaded with it.
+// uses (vertex colour as the tint, a texture or none, blending set apart by the device), and a
+// frame's batches held back and drawn together: their vertices in one buffer upload, then one draw
+// call a batch. Each upload into a buffer that a draw of the frame still reads makes the browser's
+// GL wait for that draw (or copy the buffer), so uploads batch by batch cost most of a frame.
+// Quads draw with a fixed index buffer; batches of several polygons with indices made for them,
+// uploaded with the vertices.
 #include "devices/graphics/drawcalls.h"
 #include "devices/graphics/graphics.h"
 #include "host/game.h"
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -56,6 +60,8 @@ struct Pipeline {
     GLuint vertexBuffer = 0;
     GLuint quadIndexBuffer = 0;
     GLuint polygonIndexBuffer = 0;
+    // The index buffer bound.
+    GLuint indices = 0;
     GLint pixelToClip = -1;
     GLint textured = -1;
     // The uniform's value, which the program keeps from one frame and one device to the next; a
@@ -64,10 +70,40 @@ struct Pipeline {
     // The canvas size the viewport and projection were set for.
     int width = 0;
     int height = 0;
+    // The blend function and scissoring as last set, kept from one frame to the next like the
+    // rest; a context starts with no blend function of ours and scissoring off.
+    int blendMode = -1;
+    bool scissoring = false;
+    int scissorBox[4] = {-1, -1, -1, -1};
 } pipeline;
 
-// Room for the triangles of a batch of polygons: each n-gon of the batch's vertices gives n - 2.
-GLushort polygonIndices[gxtkGraphics::MAX_BATCH_VERTICES * 3];
+// A batch held back: where its vertices (and its polygons' indices) lie among the frame's, how to
+// draw them, and its texture (0 for none).
+struct HeldDraw {
+    GLenum mode;
+    enum Source { Vertices, Quads, Polygons } source;
+    GLint first;   // vertex, or index for Polygons
+    GLsizei count; // vertices, or indices for Quads and Polygons
+    GLuint texture;
+};
+
+// Sixteen full batches: a frame of the game holds a handful. Quad indices for all of them fit in
+// 16 bits.
+constexpr int HeldVertices = 16 * gxtkGraphics::MAX_BATCH_VERTICES;
+constexpr int HeldDraws = 256;
+// Each n-gon of a batch gives n - 2 triangles: at most three indices a vertex.
+constexpr int HeldIndices = 3 * HeldVertices;
+
+struct Held {
+    gxtkGraphics::Vertex vertices[HeldVertices];
+    GLushort indices[HeldIndices];
+    HeldDraw draws[HeldDraws];
+    int vertexCount = 0;
+    int indexCount = 0;
+    int drawCount = 0;
+} held;
+
+GLushort quadIndices[HeldVertices / 4 * 6];
 
 GLuint CompiledShader(GLenum kind, const char* source) {
     GLuint shader = glCreateShader(kind);
@@ -107,7 +143,7 @@ GLuint BufferOf(GLenum target, GLsizeiptr size, const void* data, GLenum usage) 
     return buffer;
 }
 
-// Where vertices and quad indices come from stays set from one frame to the next: nothing but the
+// Where vertices come from, and blending on, stay set from one frame to the next: nothing but the
 // device draws in the page.
 void SetVertexSources() {
     using Vertex = gxtkGraphics::Vertex;
@@ -121,42 +157,75 @@ void SetVertexSources() {
     glEnableVertexAttribArray(Colour);
     glVertexAttribPointer(Colour, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
                           reinterpret_cast<const void*>(offsetof(Vertex, colour)));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, pipeline.quadIndexBuffer);
+    glEnable(GL_BLEND);
 }
 
-void MakePipeline(const GLushort* quadIndices, GLsizeiptr quadIndexBytes) {
+void MakePipeline() {
     pipeline = {};
+    // Draws held for an older context have nothing left to draw into.
+    held.vertexCount = held.indexCount = held.drawCount = 0;
     pipeline.seq = glfwGraphicsSeq;
     pipeline.program = LinkedProgram();
     pipeline.pixelToClip = glGetUniformLocation(pipeline.program, "pixelToClip");
     pipeline.textured = glGetUniformLocation(pipeline.program, "textured");
-    pipeline.vertexBuffer =
-        BufferOf(GL_ARRAY_BUFFER, sizeof(gxtkGraphics::vertices), nullptr, GL_STREAM_DRAW);
-    pipeline.quadIndexBuffer = BufferOf(GL_ELEMENT_ARRAY_BUFFER, quadIndexBytes, quadIndices, GL_STATIC_DRAW);
+    pipeline.vertexBuffer = BufferOf(GL_ARRAY_BUFFER, sizeof held.vertices, nullptr, GL_STREAM_DRAW);
+    gxtkGraphics::WriteQuadIndices(quadIndices, HeldVertices / 4);
+    pipeline.quadIndexBuffer =
+        BufferOf(GL_ELEMENT_ARRAY_BUFFER, sizeof quadIndices, quadIndices, GL_STATIC_DRAW);
     pipeline.polygonIndexBuffer =
-        BufferOf(GL_ELEMENT_ARRAY_BUFFER, sizeof polygonIndices, nullptr, GL_STREAM_DRAW);
+        BufferOf(GL_ELEMENT_ARRAY_BUFFER, sizeof held.indices, nullptr, GL_STREAM_DRAW);
+    pipeline.indices = pipeline.polygonIndexBuffer;
     SetVertexSources();
 }
 
-void BindIndices(GLuint buffer) { glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer); }
+void BindIndices(GLuint buffer) {
+    if (buffer == pipeline.indices) return;
+    pipeline.indices = buffer;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
+}
 
-// The triangles of `polygons` n-gons lying one after another, each as a fan from its first vertex.
-GLsizei FanIndices(int n, int polygons) {
-    GLsizei count = 0;
-    for (int first = 0; first < n * polygons; first += n) {
+void SetTexturing(bool on) {
+    if (pipeline.texturing == on) return;
+    pipeline.texturing = on;
+    glUniform1i(pipeline.textured, on);
+}
+
+// The triangles of `polygons` n-gons lying one after another from vertex `first`, each as a fan
+// from its first vertex, added to the held indices.
+void AddFanIndices(int first, int n, int polygons) {
+    GLushort* out = held.indices + held.indexCount;
+    for (int start = first; start < first + n * polygons; start += n) {
         for (int i = 1; i + 1 < n; ++i) {
-            polygonIndices[count++] = GLushort(first);
-            polygonIndices[count++] = GLushort(first + i);
-            polygonIndices[count++] = GLushort(first + i + 1);
+            *out++ = GLushort(start);
+            *out++ = GLushort(start + i);
+            *out++ = GLushort(start + i + 1);
         }
     }
-    return count;
+    held.indexCount = int(out - held.indices);
+}
+
+// Whether a batch of `count` vertices (and up to three indices each) still fits beside the held
+// ones, quads starting on a multiple of four.
+bool Fits(int count) {
+    return held.drawCount < HeldDraws && (held.vertexCount + 3) / 4 * 4 + count <= HeldVertices &&
+           held.indexCount + 3 * count <= HeldIndices;
+}
+
+void Draw(const HeldDraw& draw) {
+    SetTexturing(draw.texture != 0);
+    if (draw.texture) gxtkSurface::BindTexture(draw.texture);
+    if (draw.source == HeldDraw::Vertices) return gxtkDrawCalls::Arrays(draw.mode, draw.first, draw.count);
+    // WebGL takes an index buffer's offset in bytes where OpenGL takes a pointer.
+    const auto* offset = reinterpret_cast<const GLushort*>(std::intptr_t(draw.first) * sizeof(GLushort));
+    BindIndices(draw.source == HeldDraw::Quads ? pipeline.quadIndexBuffer : pipeline.polygonIndexBuffer);
+    gxtkDrawCalls::Elements(draw.mode, draw.count, offset);
 }
 
 } // namespace
 
 void gxtkGraphics::SetUpPipeline() {
-    if (pipeline.seq != glfwGraphicsSeq) MakePipeline(quadIndices, sizeof quadIndices);
+    SubmitDraws();
+    if (pipeline.seq != glfwGraphicsSeq) MakePipeline();
     if (width == pipeline.width && height == pipeline.height) return;
     pipeline.width = width;
     pipeline.height = height;
@@ -164,38 +233,78 @@ void gxtkGraphics::SetUpPipeline() {
     glUniform2f(pipeline.pixelToClip, 2.0f / float(width), -2.0f / float(height));
 }
 
-void gxtkGraphics::EnableTexturing(bool on) {
-    texturing = int(on);
-    if (pipeline.texturing == on) return;
-    pipeline.texturing = on;
-    glUniform1i(pipeline.textured, on);
+void gxtkGraphics::FinishFrame() { SubmitDraws(); }
+
+void gxtkGraphics::SubmitDraws() {
+    if (held.drawCount == 0 || pipeline.seq != glfwGraphicsSeq) return;
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(held.vertexCount * sizeof(Vertex)), held.vertices);
+    if (held.indexCount > 0) {
+        BindIndices(pipeline.polygonIndexBuffer);
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(held.indexCount * sizeof(GLushort)),
+                        held.indices);
+    }
+    for (int i = 0; i < held.drawCount; ++i) Draw(held.draws[i]);
+    held.vertexCount = held.indexCount = held.drawCount = 0;
+}
+
+void gxtkGraphics::SetBlendFunction(int mode) {
+    if (mode == pipeline.blendMode) return;
+    SubmitDraws();
+    pipeline.blendMode = mode;
+    glBlendFunc(GL_ONE, mode == 1 ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void gxtkGraphics::SetScissorBox(bool on, int x, int y, int w, int h) {
+    const int box[4] = {x, y, w, h};
+    if (on == pipeline.scissoring && (!on || std::equal(box, box + 4, pipeline.scissorBox))) return;
+    SubmitDraws();
+    if (on != pipeline.scissoring) {
+        pipeline.scissoring = on;
+        if (on) {
+            glEnable(GL_SCISSOR_TEST);
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+    }
+    if (!on || std::equal(box, box + 4, pipeline.scissorBox)) return;
+    std::copy(box, box + 4, pipeline.scissorBox);
+    glScissor(x, y, w, h);
 }
 
 void gxtkGraphics::DrawBatch() {
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(batchCount * sizeof(Vertex)), vertices);
+    if (!Fits(batchCount)) SubmitDraws();
+    const bool quads = batchType == 4;
+    // Quads are drawn by the fixed indices, which count from a multiple of four.
+    if (quads) held.vertexCount = (held.vertexCount + 3) / 4 * 4;
+    const int first = held.vertexCount;
+    std::copy(vertices, vertices + batchCount, held.vertices + first);
+    held.vertexCount += batchCount;
+
+    HeldDraw& draw = held.draws[held.drawCount++];
+    draw = {GL_TRIANGLES, HeldDraw::Vertices, first, batchCount, batchSurface ? batchSurface->texture : 0};
     switch (batchType) {
     case 1:
-        gxtkDrawCalls::Arrays(GL_POINTS, 0, batchCount);
+        draw.mode = GL_POINTS;
         break;
     case 2:
-        gxtkDrawCalls::Arrays(GL_LINES, 0, batchCount);
+        draw.mode = GL_LINES;
         break;
     case 3:
-        gxtkDrawCalls::Arrays(GL_TRIANGLES, 0, batchCount);
         break;
     case 4:
-        gxtkDrawCalls::Elements(GL_TRIANGLES, batchCount / 4 * 6, nullptr);
+        draw.source = HeldDraw::Quads;
+        draw.first = first / 4 * 6;
+        draw.count = batchCount / 4 * 6;
         break;
     default:
         if (batchCount == batchType) {
-            gxtkDrawCalls::Arrays(GL_TRIANGLE_FAN, 0, batchCount);
+            draw.mode = GL_TRIANGLE_FAN;
             break;
         }
-        BindIndices(pipeline.polygonIndexBuffer);
-        const GLsizei count = FanIndices(batchType, batchCount / batchType);
-        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(count * sizeof(GLushort)), polygonIndices);
-        gxtkDrawCalls::Elements(GL_TRIANGLES, count, nullptr);
-        BindIndices(pipeline.quadIndexBuffer);
+        draw.source = HeldDraw::Polygons;
+        draw.first = held.indexCount;
+        AddFanIndices(first, batchType, batchCount / batchType);
+        draw.count = held.indexCount - draw.first;
     }
 }
 
