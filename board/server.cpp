@@ -53,8 +53,8 @@ class Routes {
     Routes(const BoardOptions& given, Store& data, const BoardCache& boards)
         : options(given), store(data), cache(boards) {}
 
-    void Submit(const Request& req, Response& res) {
-        const auto fields = FormFields(req.body);
+    void Submit(const Request& req, const std::string& body, Response& res) {
+        const auto fields = FormFields(body);
         if (!fields) return Fail(res, 400, "a field is given twice");
         auto field = [&](const char* name) {
             auto at = fields->find(name);
@@ -157,14 +157,39 @@ class Routes {
 };
 
 // Database trouble is a 503 with a plain sentence; the database's own words go to the log only.
+template <class Call> void AnswerUnlessDatabaseAway(Response& res, Call call) {
+    try {
+        call();
+    } catch (const DatabaseAway&) {
+        Fail(res, 503, DatabaseAwayText);
+    }
+}
+
 template <class Handler> httplib::Server::Handler Guarded(std::shared_ptr<Routes> routes, Handler handler) {
     return [routes, handler](const Request& req, Response& res) {
-        try {
-            ((*routes).*handler)(req, res);
-        } catch (const DatabaseAway&) {
-            Fail(res, 503, DatabaseAwayText);
-        }
+        AnswerUnlessDatabaseAway(res, [&] { ((*routes).*handler)(req, res); });
     };
+}
+
+// Submissions read their body here: the library would refuse a form body over 8 KiB as too large
+// before any route saw it, and a round of a minute or more has a replay larger than that.
+void ServeSubmissions(httplib::Server& server, std::shared_ptr<Routes> routes) {
+    server.Post("/api/replays",
+                [routes](const Request& req, Response& res, const httplib::ContentReader& read) {
+                    if (req.is_multipart_form_data()) return Fail(res, 400, "the form must be URL-encoded");
+                    std::string body;
+                    // A body over the limit or cut short leaves its status for the error handler to explain.
+                    if (!read([&](const char* data, std::size_t size) {
+                            body.append(data, size);
+                            return true;
+                        }))
+                        return;
+                    AnswerUnlessDatabaseAway(res, [&] { routes->Submit(req, body, res); });
+                });
+    // A POST without a body comes to the plain handlers.
+    server.Post("/api/replays", [routes](const Request& req, Response& res) {
+        AnswerUnlessDatabaseAway(res, [&] { routes->Submit(req, req.body, res); });
+    });
 }
 
 void Refuse(httplib::Server& server, const char* path, std::initializer_list<const char*> methods) {
@@ -182,7 +207,7 @@ void Refuse(httplib::Server& server, const char* path, std::initializer_list<con
 
 void ServeBoard(httplib::Server& server, const BoardOptions& options, Store& store, const BoardCache& cache) {
     auto routes = std::make_shared<Routes>(options, store, cache);
-    server.Post("/api/replays", Guarded(routes, &Routes::Submit));
+    ServeSubmissions(server, routes);
     server.Get(R"(/api/replays/([0-9]{1,18}))", Guarded(routes, &Routes::Status));
     server.Get("/api/board", Guarded(routes, &Routes::Board));
     server.Get(R"(/replays/([0-9]{1,18})\.replay)", Guarded(routes, &Routes::ReplayFile));

@@ -26,6 +26,10 @@ TEST_F(BoardServer, HostileRequestsGetTheirStatusStoreNothingAndTheServerKeepsSe
     oversized.resize((6 << 20) + 1, 'A');
     std::vector<uint8_t> bigReplay = Golden(2);
     bigReplay.resize((4 << 20) + 1);
+    const std::string multipart =
+        Request("POST", "/api/replays",
+                "--b\r\nContent-Disposition: form-data; name=\"key\"\r\n\r\n" + key + "\r\n--b--\r\n",
+                "multipart/form-data; boundary=b");
     std::string twoByteName;
     for (int i = 0; i < 16; ++i) twoByteName += "\xC3\xA9";
 
@@ -36,6 +40,10 @@ TEST_F(BoardServer, HostileRequestsGetTheirStatusStoreNothingAndTheServerKeepsSe
     } cases[] = {
         {"a body over 6 MiB", post(oversized), 413},
         {"a replay over 4 MiB", post(form(key, "Big", Base64(bigReplay))), 413},
+        {"a body over 8 KiB that is no replay",
+         post(form(key, "Name", Base64(std::vector<uint8_t>(12 << 10)))), 400},
+        {"a multipart form", multipart, 400},
+        {"a POST without a body", Request("POST", "/api/replays"), 400},
         {"a body of binary garbage", post(std::string("\0\xFF\x13garbage&&==%%zz", 17)), 400},
         {"a replay that is not base64", post(form(key, "Name", "@@ not base64 @@")), 400},
         {"a replay that is no replay", post(form(key, "Name", Base64({'h', 'e', 'l', 'l', 'o'}))), 400},
