@@ -192,6 +192,8 @@ TEST_F(Board, TheOutboxGoesOldestFirstThroughAnAwayBoardAndEachRoundOnce) {
         EXPECT_EQ(posts[i].substr(posts[i].find("\r\n\r\n") + 4),
                   BoardSubmission(settings, Golden(i < 4 ? 1 : 3)));
     }
+    // The two are asked after in turns, each at its own pace.
+    std::sort(gets.begin(), gets.end());
     EXPECT_EQ(gets, (std::vector<std::string>{"GET /api/replays/41 HTTP/1.0", "GET /api/replays/41 HTTP/1.0",
                                               "GET /api/replays/42 HTTP/1.0"}));
     EXPECT_NE(printed.find("Board: rejected a round: desync"), std::string::npos) << printed;

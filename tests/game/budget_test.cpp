@@ -139,6 +139,8 @@ TEST_F(Budget, WithARoundBeingSentSteadyFramesAllocateNothing) {
     ASSERT_TRUE(
         WriteBoardSettings({"http://127.0.0.1:" + std::to_string(board.port()), "tester", MakeBoardKey()}));
     app->p_BoardOptions();
+    // The menu's world line says the round is on its way.
+    app->m_Board.RoundKept(app->m_Difficulty);
     for (int i = 0; i < 20000 && !board.requestRead(); ++i) {
         Frames(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
