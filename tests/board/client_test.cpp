@@ -114,7 +114,6 @@ TEST_F(BoardClient, RoundsPlayedWhileTheBoardIsDownAreListedWhenItIsBackAndTheWo
     const int offline = PlayRound(1, 8);
     gametest::Updates(300);
     EXPECT_FALSE(OutboxEmpty());
-    for (const auto& e : std::filesystem::directory_iterator(OutboxFolder)) std::printf("DEBUG %s %ld\n", e.path().c_str(), long(e.file_size()));
     EXPECT_TRUE(app->m_Board.Place(1).checking);
 
     app = Session({});
