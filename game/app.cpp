@@ -56,4 +56,5 @@ void c_MyApp::mark() {
     gc_mark_q(m_Player);
     gc_mark_q(m_Sfx);
     gc_mark_q(m_Replay.device);
+    gc_mark_q(m_Board.transport);
 }

@@ -112,6 +112,7 @@ int c_MyApp::p_OnCreate() {
     // A replay named on the command line is read and checked first: a file that is none is refused
     // before anything else is made or said.
     p_ReplayOptions();
+    p_BoardOptions();
     if (isOuya == 1) {
         m_ControlStyle = StylePad;
         p_SetOverscan(64);
@@ -375,6 +376,7 @@ int c_MyApp::p_OnUpdate() {
     if (vx_input_KeyHit(VkF2)) m_CleanView = m_CleanView == 0 ? 1 : 0;
 
     vx_asyncevent_UpdateAsyncEvents();
+    p_BoardUpdate();
     p_MusicFollowsPause();
     p_MeasureRate(m_UpdateMs, m_UpdateFpsNow, m_UpdateFps);
     p_MapPointer();

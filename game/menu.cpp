@@ -85,9 +85,23 @@ ScorePanelsShown ShownOnScorePanels(const c_MyApp& app, int base, int lines) {
     return shown;
 }
 
+// The player's world place under the lists, shrunk to the panel's width when its number is long.
+void WorldLine(c_MyApp& app, float x, float y, float panelW) {
+    const String text = app.p_WorldText(app.m_Difficulty);
+    if (text.Length() == 0) return;
+    const float advance = float(std::max(app.m_ImgInfo[app.m_Font * ImgInfoStride + ImgInfoW], 1));
+    app.p_ResetDraw();
+    app.p_SetSize(std::min(1.5f, (panelW - 24) / (advance * float(text.Length()))));
+    app.p_SetCol(140, 220, 255);
+    app.p_Text(x, y, text, 0, 0, 0);
+    app.p_ResetDraw();
+}
+
 void ScorePanels(c_MyApp& app, float panelW) {
     int base = BestScoresBase(app.m_Difficulty);
-    int lines = FloorInt((jscrh - 90 - jscrh / 2) / (1.5f * float(LineHeight(app))));
+    // While the board is on, its world line takes the place of the lists' last line.
+    const int worldLines = app.m_Board.On() ? 1 : 0;
+    int lines = FloorInt((jscrh - 90 - jscrh / 2) / (1.5f * float(LineHeight(app)))) - worldLines;
     lines = std::clamp(lines, 1, ScoreTableEntries);
     ScorePanelsShown shown = ShownOnScorePanels(app, base, lines);
     if (shown != app.m_ScorePanelsShown || app.m_TopText.Length() == 0) {
@@ -106,6 +120,7 @@ void ScorePanels(c_MyApp& app, float panelW) {
     app.p_Text(x, 60, app.m_TopText, 0, 0, 0);
     app.p_Text(x, lastY, app.m_LastText, 0, 0, 0);
     app.p_ResetDraw();
+    if (worldLines > 0) WorldLine(app, x, lastY + float(lines + 1) * lineStep, panelW);
 }
 
 // The angle of dial row r, in degrees counter-clockwise from the right of the dial's centre.

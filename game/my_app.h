@@ -13,6 +13,7 @@
 #include "framework/app/app.h"
 #include "framework/audio/audio.h"
 #include "framework/graphics/image.h"
+#include "game/board_client.h"
 #include "game/ids.h"
 #include "game/replay.h"
 #include "net/http.h"
@@ -473,6 +474,20 @@ class c_MyApp : public c_App, public c_IOnHttpRequestComplete {
     void p_EndDemo();
     void p_ViewerPause();
     void p_ViewerResume();
+
+    // ---- board.cpp: the world score board (board_client.h)
+    BoardClient m_Board;
+    // The menu's world line as last built, and the place it shows.
+    String m_WorldText;
+    BoardPlace m_WorldTextOf;
+    int m_WorldTextDifficulty = 0;
+
+    // --board and --name: join, rename or leave, then the choice kept is this session's.
+    int p_BoardOptions();
+    int p_BoardUpdate();
+    // "World #12", "World ..." while a round is on its way, or empty: the player's world place at
+    // the difficulty; empty whenever the board is off.
+    String p_WorldText(int difficulty);
 
     // ---- checkin.cpp: the online check-in
     int p_GetURL(String url, String query);

@@ -31,6 +31,12 @@ ReplayWriter& Writer0() {
     return writer;
 }
 
+// Every folder on the way to a file ("replays", "replays/outbox").
+void MakeFoldersOf(const std::string& path) {
+    for (std::size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1))
+        mkdir(path.substr(0, slash).c_str(), 0777);
+}
+
 } // namespace
 
 void WriteReplaySoon(std::vector<std::string> paths, std::vector<uint8_t> bytes) {
@@ -38,10 +44,11 @@ void WriteReplaySoon(std::vector<std::string> paths, std::vector<uint8_t> bytes)
     writer.Wait();
     std::lock_guard guard(writer.lock);
     writer.thread = std::thread([paths = std::move(paths), bytes = std::move(bytes)] {
-        mkdir("replays", 0777);
-        for (const std::string& path : paths)
+        for (const std::string& path : paths) {
+            MakeFoldersOf(path);
             if (vxWriteFileSafely(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}) != 0)
                 std::fprintf(stderr, "Spindrift: could not write %s\n", path.c_str());
+        }
     });
 }
 

@@ -129,7 +129,8 @@ int c_MyApp::p_ReplayUpdateEnd() {
     return 0;
 }
 
-// The round ended: its replay goes to the last file, and to the difficulty's best when it beat it.
+// The round ended: its replay goes to the last file, to the difficulty's best when it beat it, and
+// to the board's outbox while the board is on.
 void c_MyApp::p_EndRecording() {
     ReplaySession& r = m_Replay;
     r.recording = false;
@@ -141,6 +142,10 @@ void c_MyApp::p_EndRecording() {
     std::vector<std::string> paths{LastReplayPath};
     if (m_Score > m_HiScore[BestScoresBase(r.data.difficulty)])
         paths.push_back(BestReplayPath(r.data.difficulty));
+    if (m_Board.On()) {
+        paths.push_back(NewOutboxPath());
+        m_Board.RoundKept(r.data.difficulty);
+    }
     WriteReplaySoon(std::move(paths), EncodeReplay(r.data));
 }
 

@@ -47,5 +47,6 @@ void vxReleaseFreeMemory();
 void vxSetUpProcessMemory(char** argv, bool opensWindow);
 // Writes a whole file so that a crash or a full disk mid-write leaves the previous one whole: a
 // temporary file beside it, flushed to the disk, renamed over it, and the folder synced. 0 when
-// written; -1 when the file could not be made or renamed; -2 when writing it failed.
-int vxWriteFileSafely(const std::string& path, std::string_view bytes);
+// written; -1 when the file could not be made or renamed; -2 when writing it failed. A new file gets
+// `mode` (less the process's umask); one replaced gets it too.
+int vxWriteFileSafely(const std::string& path, std::string_view bytes, int mode = 0666);

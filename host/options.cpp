@@ -35,6 +35,9 @@ Files:
                  installed launcher starts the game in
                  ${XDG_DATA_HOME:-~/.local/share}/spindrift
   replays/       the last round and each difficulty's best, beside .cobaltstate
+  .spindrift-board  the world score board's address, your name and key there
+                 (only after --board URL; --board off removes it, and the
+                 rounds in replays/outbox/ not yet sent)
 )";
 
 void printUsage(std::FILE* to) {

@@ -26,6 +26,10 @@ inline constexpr VxOption vxOptions[] = {
      "play FILE's round with no window: status 0 same score and state, 1 not, 2 no replay, 3 another version",
      VxWindow::None},
     {"--no-demo", nullptr, "no demo round in the idle menu"},
+    {"--board", "URL",
+     "send every round to the world score board at URL (kept for later starts); \"off\" leaves it"},
+    {"--name", "NAME",
+     "the name shown on the world score board (1 to 16 characters; default: the login name)"},
 };
 
 // The options given on one command line. Arguments that do not start with "-" are not options;

@@ -38,9 +38,11 @@ void syncFolderOf(const std::string& path) {
 
 } // namespace
 
-int vxWriteFileSafely(const std::string& path, std::string_view bytes) {
+int vxWriteFileSafely(const std::string& path, std::string_view bytes, int mode) {
     const std::string temp = path + ".tmp";
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A temporary file left by a crash would keep its own mode.
+    unlink(temp.c_str());
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0) return -1;
     bool written = writeAll(fd, bytes) && fsync(fd) == 0;
     written = close(fd) == 0 && written;

@@ -6,13 +6,16 @@
 #include "framework/audio/audio.h"
 #include "host/files.h"
 #include "tests/game/game_harness.h"
+#include "tests/net/scripted_server.h"
 #include "tests/support/allocation_hook.h"
 
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3native.h>
 #include <X11/Xlib.h>
 
+#include <atomic>
 #include <cstddef>
+#include <filesystem>
 
 namespace {
 
@@ -114,6 +117,38 @@ TEST_F(Budget, ASteadyMenuFrameAllocatesNothingAndAsksTheDisplayNothing) {
 }
 
 TEST_F(Budget, ASteadyRoundFrameAllocatesNothingAndAsksTheDisplayNothing) {
+    PlayARound();
+    ASSERT_EQ(app->m_Screen, ScreenRound);
+    ExpectSteady(CostOfFrame());
+}
+
+// A player on the world score board, with a round on its way to a board that has taken the request
+// and not answered yet: the menu's and a round's frames still take no heap block.
+TEST_F(Budget, WithARoundBeingSentSteadyFramesAllocateNothing) {
+    std::atomic<bool> answer{false};
+    net_test::ScriptedServer board([&](net_test::ScriptedServer&) {
+        while (!answer) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    // However the test ends, the board lets go before it is waited for.
+    struct Answers {
+        std::atomic<bool>& answer;
+        ~Answers() { answer = true; }
+    } answers{answer};
+    std::filesystem::create_directories(OutboxFolder);
+    writeFile(std::string(OutboxFolder) + "/000000000000001-1-1.replay", std::string(30000, 'r'));
+    ASSERT_TRUE(
+        WriteBoardSettings({"http://127.0.0.1:" + std::to_string(board.port()), "tester", MakeBoardKey()}));
+    app->p_BoardOptions();
+    // The menu's world line says the round is on its way.
+    app->m_Board.RoundKept(app->m_Difficulty);
+    for (int i = 0; i < 20000 && !board.requestRead(); ++i) {
+        Frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(board.requestRead());
+    Frames(60);
+    ASSERT_EQ(app->m_Screen, ScreenMenu);
+    ExpectSteady(CostOfFrame());
     PlayARound();
     ASSERT_EQ(app->m_Screen, ScreenRound);
     ExpectSteady(CostOfFrame());

@@ -1,8 +1,10 @@
 // The check-in against real loopback servers, driven by the game's own updates: the request it
 // sends, what it keeps of the answer, a refused connection, a stale request, and no request at all
 // unless allowed.
-#include "game_harness.h"
+#include "game_bot.h"
 #include "tests/net/scripted_server.h"
+
+#include <filesystem>
 
 #include <atomic>
 #include <optional>
@@ -90,6 +92,34 @@ TEST_F(CheckIn, TheStartUpGreetingKeepsTheAnswer) {
                       "GET /housecall.php?hello=1&gameID=444 HTTP/1.0");
         }
     }
+}
+
+// Sockets the process holds: the display's connection, and any a request opened.
+int OpenSockets() {
+    int sockets = 0;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code failed;
+        if (std::filesystem::read_symlink(fd.path(), failed).string().starts_with("socket:")) ++sockets;
+    }
+    return sockets;
+}
+
+// A player who never joined the world score board plays as ever: a whole round and the menu after
+// it open no socket, and nothing is kept to be sent.
+TEST_F(CheckIn, WithTheBoardOffARoundOpensNoSocketAndKeepsNothingToSend) {
+    gametest::FinishLoading();
+    const int before = OpenSockets();
+    gametest::Bot bot(5);
+    ASSERT_TRUE(bot.StartRound(2));
+    ASSERT_TRUE(bot.PlayRound(20000));
+    gametest::Updates(300);
+    WaitForReplayWrites();
+    EXPECT_EQ(OpenSockets(), before);
+    EXPECT_TRUE(std::filesystem::exists(LastReplayPath));
+    EXPECT_FALSE(std::filesystem::exists(OutboxFolder));
+    EXPECT_FALSE(std::filesystem::exists(BoardFile));
+    EXPECT_EQ(app->m_Board.transport, nullptr);
+    EXPECT_EQ(app->p_WorldText(2).Length(), 0);
 }
 
 // A second check-in replaces the first; the first one's answer, arriving last, is not taken.
