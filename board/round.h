@@ -1,6 +1,7 @@
 // What the server checks of a submitted round before it is queued, and the names it files it by.
 #pragma once
 
+#include "game/board_player.h"
 #include "game/replay_file.h"
 
 #include <optional>
@@ -11,11 +12,6 @@
 // file in base64 with the other fields.
 inline constexpr std::size_t MaxReplayBytes = 4u << 20;
 inline constexpr std::size_t MaxBodyBytes = 6u << 20;
-
-// A player's key: 32 to 128 characters of [0-9A-Za-z_-] (128 random bits or more as hex).
-bool IsPlayerKey(std::string_view key);
-// A name: 1 to 16 characters of UTF-8, none of them a control character.
-bool IsPlayerName(std::string_view name);
 
 std::optional<std::string> DecodeBase64(std::string_view text);
 std::string Sha256(std::string_view bytes);

@@ -26,21 +26,26 @@ int c_MyApp::p_BoardOptions() {
         return 0;
     }
     const std::optional<BoardSettings> kept = ReadBoardSettings();
-    std::optional<BoardSettings> chosen = kept;
+    BoardSettings chosen = kept.value_or(BoardSettings{});
     if (vxCommandLine.Given("--board")) {
         if (const std::string why = BoardUrlProblem(address); !why.empty()) Refuse(why);
         while (address.ends_with('/')) address.pop_back();
-        if (!chosen) chosen = BoardSettings{};
-        chosen->url = address;
+        chosen.url = address;
     }
     if (vxCommandLine.Given("--name")) {
-        if (!chosen) Refuse("--name is the player's name on the world score board: join it with --board URL");
+        if (chosen.url.empty())
+            Refuse("--name is the player's name on the world score board: join it with --board URL");
         const std::string name = vxCommandLine.Value("--name");
         if (const std::string why = BoardNameProblem(name); !why.empty()) Refuse(why);
-        chosen->name = name;
+        chosen.name = name;
     }
-    if (chosen && !CompleteBoardSettings(*chosen)) Refuse("the system gave no random bits for a board key");
-    if (chosen && chosen != kept && !WriteBoardSettings(*chosen))
+    // Not joined, or left: nothing is sent.
+    if (chosen.url.empty()) {
+        m_Board.Use(std::nullopt);
+        return 0;
+    }
+    if (!CompleteBoardSettings(chosen)) Refuse("the system gave no random bits for a board key");
+    if (chosen != kept && !WriteBoardSettings(chosen))
         std::fprintf(stderr, "spindrift: could not keep the board's settings in %s\n", BoardFile);
     m_Board.Use(chosen);
     return 0;

@@ -1,11 +1,13 @@
 // The world score board's client: the choice file, the outbox and the exchanges (board_client.h).
 #include "game/board_client.h"
 
+#include "game/board_player.h"
 #include "game/replay.h"
 #include "host/console.h"
 #include "host/files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -34,26 +36,6 @@ bool ReadAll(const std::string& path, std::string& bytes) {
     return true;
 }
 
-// Code points of UTF-8 text; -1 when it holds a control character or is no UTF-8.
-int PrintableCharacters(const std::string& text) {
-    int count = 0;
-    for (std::size_t i = 0; i < text.size(); ++count) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80         ? 1
-                                   : (lead >> 5) == 6  ? 2
-                                   : (lead >> 4) == 14 ? 3
-                                   : (lead >> 3) == 30 ? 4
-                                                       : 0;
-        if (length == 0 || i + length > text.size()) return -1;
-        uint32_t code = length == 1 ? lead : lead & (0x7f >> length);
-        for (std::size_t k = 1; k < length; ++k)
-            code = code << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3f);
-        if (code < 0x20 || (code >= 0x7f && code < 0xa0)) return -1;
-        i += length;
-    }
-    return count;
-}
-
 } // namespace
 
 std::optional<BoardSettings> ReadBoardSettings() {
@@ -69,7 +51,6 @@ std::optional<BoardSettings> ReadBoardSettings() {
         if (field == "name") settings.name = value;
         if (field == "key") settings.key = value;
     }
-    if (settings.url.empty()) return std::nullopt;
     return settings;
 }
 
@@ -78,7 +59,10 @@ bool WriteBoardSettings(const BoardSettings& settings) {
 }
 
 void LeaveBoard() {
-    std::remove(BoardFile);
+    if (std::optional<BoardSettings> kept = ReadBoardSettings(); kept && !kept->url.empty()) {
+        kept->url.clear();
+        if (!WriteBoardSettings(*kept)) std::remove(BoardFile);
+    }
     if (DIR* folder = opendir(OutboxFolder)) {
         while (const dirent* entry = readdir(folder)) {
             if (entry->d_name[0] != '.')
@@ -124,18 +108,13 @@ std::string DefaultBoardName() {
 }
 
 std::string BoardNameProblem(const std::string& name) {
-    const int characters = PrintableCharacters(name);
-    if (characters < 1 || characters > 16) return "a board name is 1 to 16 printable characters";
+    if (!IsPlayerName(name)) return "a board name is 1 to 16 printable characters";
     return {};
 }
 
 bool CompleteBoardSettings(BoardSettings& settings) {
     if (!BoardNameProblem(settings.name).empty()) settings.name = DefaultBoardName();
-    const bool keyFits = settings.key.size() >= 32 && settings.key.size() <= 128 &&
-                         std::all_of(settings.key.begin(), settings.key.end(), [](char c) {
-                             return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
-                         });
-    if (!keyFits) settings.key = MakeBoardKey();
+    if (!IsPlayerKey(settings.key)) settings.key = MakeBoardKey();
     return !settings.key.empty();
 }
 

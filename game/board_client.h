@@ -40,8 +40,9 @@ class c_BoardTransport : public Object {
 // The platform's transport.
 c_BoardTransport* NewBoardTransport();
 
-// The player's choice, kept in BoardFile: the board's address, the name shown there and the key
-// that makes the player's rounds his.
+// The player's choice, kept in BoardFile: the board's address (empty once the player left), the
+// name shown there and the key that makes the player's rounds his. Leaving keeps the name and the
+// key, so that joining again plays on as the same player.
 struct BoardSettings {
     std::string url, name, key;
     bool operator==(const BoardSettings&) const = default;
@@ -49,11 +50,11 @@ struct BoardSettings {
 inline const char* const BoardFile = ".spindrift-board";
 inline const char* const OutboxFolder = "replays/outbox";
 
-// The choice as kept; nothing when the file is missing or names no board, name and key.
+// The choice as kept; nothing when there is no file.
 std::optional<BoardSettings> ReadBoardSettings();
 // Written whole or not at all, readable by the player alone. False when it could not be.
 bool WriteBoardSettings(const BoardSettings& settings);
-// Leaves the board: the choice and every round still waiting to be sent are removed.
+// Leaves the board: the address is forgotten and every round still waiting to be sent removed.
 void LeaveBoard();
 // 43 characters of 0-9A-Za-z_- from 256 random bits of the system's generator; empty when the
 // system gives none.

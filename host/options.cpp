@@ -36,8 +36,8 @@ Files:
                  ${XDG_DATA_HOME:-~/.local/share}/spindrift
   replays/       the last round and each difficulty's best, beside .cobaltstate
   .spindrift-board  the world score board's address, your name and key there
-                 (only after --board URL; --board off removes it, and the
-                 rounds in replays/outbox/ not yet sent)
+                 (made by --board URL; --board off stops sending and removes
+                 the rounds in replays/outbox/ not yet sent)
 )";
 
 void printUsage(std::FILE* to) {

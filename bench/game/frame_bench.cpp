@@ -2,15 +2,24 @@
 // scripted updates of play, is replayed through p_OnRender (the render submission, as CPU time of
 // the main thread and as a share of the 16.7 ms frame, with its draw calls); and whole frames,
 // update and render, of the menu and of a round count the heap blocks they take and the requests
-// they send to the display server. Needs a display: the game runs on the host's real window.
+// they send to the display server, also while a round is on its way to the world score board.
+// Needs a display: the game runs on the host's real window.
 #include "bench/game/game_bench.h"
 #include "devices/graphics/drawcalls.h"
 #include "host/game.h"
 
 #include <GL/gl.h>
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <ctime>
+#include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -126,5 +135,64 @@ void BM_RoundFrame(benchmark::State& state) {
     FrameCosts(state);
 }
 BENCHMARK(BM_RoundFrame)->Iterations(30)->Unit(benchmark::kMicrosecond);
+
+// A board on loopback that takes the game's request and never answers, so that its send stays in
+// flight for as long as the process runs.
+class SilentBoard {
+  public:
+    SilentBoard() {
+        const int listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (bind(listener, reinterpret_cast<sockaddr*>(&address), size) != 0 || listen(listener, 1) != 0 ||
+            getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            std::abort();
+        port = ntohs(address.sin_port);
+        std::thread([this, listener] {
+            const int client = accept(listener, nullptr, nullptr);
+            char byte = 0;
+            if (client >= 0 && recv(client, &byte, 1, 0) == 1) requestArrived = true;
+        }).detach();
+    }
+    int port = 0;
+    std::atomic<bool> requestArrived{false};
+};
+
+// The player on the world score board with a round of the menu's difficulty in the outbox, sent to
+// a board that has not answered yet: the menu shows the round on its way.
+void SendingToBoard(c_MyApp* app) {
+    static SilentBoard board;
+    if (board.requestArrived) return;
+    std::filesystem::create_directories(OutboxFolder);
+    std::filesystem::copy_file(std::string(SPINDRIFT_SOURCE_DIR) + "/tests/game/replays/golden-" +
+                                   std::to_string(app->m_Difficulty) + ".replay",
+                               std::string(OutboxFolder) + "/000000000000001-1-1.replay");
+    if (!WriteBoardSettings({"http://127.0.0.1:" + std::to_string(board.port), "bench", MakeBoardKey()}))
+        std::abort();
+    app->p_BoardOptions();
+    for (int i = 0; i < 10000 && !board.requestArrived; ++i) {
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!board.requestArrived) std::abort();
+}
+
+void BM_MenuFrameSendingToBoard(benchmark::State& state) {
+    c_MyApp* app = Game();
+    app->m_Screen = ScreenMenu;
+    SendingToBoard(app);
+    for (int i = 0; i < 60; ++i) Frame();
+    FrameCosts(state);
+}
+BENCHMARK(BM_MenuFrameSendingToBoard)->Iterations(60)->Unit(benchmark::kMicrosecond);
+
+void BM_RoundFrameSendingToBoard(benchmark::State& state) {
+    SendingToBoard(Game());
+    RoundInPlay();
+    FrameCosts(state);
+}
+BENCHMARK(BM_RoundFrameSendingToBoard)->Iterations(30)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -12,7 +12,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
+#include <string>
+#include <unistd.h>
 
 // Every heap block of the main thread, whichever library takes it: malloc and its kin are
 // replaced here, in the program, so that the window library, Xlib and the OpenGL driver call
@@ -86,8 +89,21 @@ VxGlfwGame* Host() {
     return host;
 }
 
+namespace {
+
+// The game's saves, replays and board files go to a folder of the benchmarks' own, removed at the
+// end, rather than into wherever they were started.
+void WorkInAFolderOfOurOwn() {
+    static std::string folder = (std::filesystem::temp_directory_path() / "spindrift-bench-XXXXXX").string();
+    if (!mkdtemp(folder.data()) || chdir(folder.c_str()) != 0) std::abort();
+    std::atexit([] { std::filesystem::remove_all(folder); });
+}
+
+} // namespace
+
 c_MyApp* Game() {
     static c_MyApp* app = [] {
+        WorkInAFolderOfOurOwn();
         VxGlfwGame* host = Host();
         vx_app_Init();
         vx_graphics_Init();

@@ -18,6 +18,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using gametest::Printed;
+using gametest::UpdateUntil;
+using gametest::Utf8;
 using net_test::ScriptedServer;
 
 std::string Loopback(int port) { return "http://127.0.0.1:" + std::to_string(port); }
@@ -54,12 +57,6 @@ std::string FieldOf(const std::string& request, const std::string& field) {
 
 std::string FirstLine(const std::string& request) { return request.substr(0, request.find("\r\n")); }
 
-std::string Utf8(const String& text) {
-    std::string out;
-    text.ToUtf8(out);
-    return out;
-}
-
 class Board : public gametest::GameTest {
   protected:
     void TearDown() override {
@@ -72,26 +69,9 @@ class Board : public gametest::GameTest {
         StartWith(words);
         app = gametest::FreshApp();
     }
-
-    // Updates until `done` holds; the bound only keeps a broken build from hanging the run.
-    template <class F> bool UpdateUntil(F done) {
-        for (int i = 0; i < 20000; ++i) {
-            gametest::Update();
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
-    }
-
-    // The lines printed while `f` runs.
-    template <class F> std::string Printed(F f) {
-        testing::internal::CaptureStdout();
-        f();
-        return testing::internal::GetCapturedStdout();
-    }
 };
 
-TEST_F(Board, JoiningKeepsTheChoiceForThePlayerAloneAndLeavingKeepsNothing) {
+TEST_F(Board, JoiningKeepsTheChoiceForThePlayerAloneAndLeavingStopsSendingButKeepsThePlayer) {
     Restart({"--board", "http://127.0.0.1:9/", "--name", "Zoë the 2nd"});
     ASSERT_TRUE(app->m_Board.On());
     struct stat file {};
@@ -114,10 +94,19 @@ TEST_F(Board, JoiningKeepsTheChoiceForThePlayerAloneAndLeavingKeepsNothing) {
     writeFile(std::string(OutboxFolder) + "/0-1-1.replay", Golden(1));
     Restart({"--board", "off"});
     EXPECT_FALSE(app->m_Board.On());
-    EXPECT_FALSE(fs::exists(BoardFile));
     EXPECT_FALSE(fs::exists(OutboxFolder));
+    ASSERT_EQ(stat(BoardFile, &file), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0600u);
+    EXPECT_EQ(ReadBoardSettings(), (BoardSettings{"", "Ada", kept->key}));
     Restart({});
     EXPECT_FALSE(app->m_Board.On());
+    EXPECT_EXIT(Restart({"--name", "Bob"}), testing::ExitedWithCode(2), "join it with --board URL");
+
+    // Joining again plays on as the same player.
+    Restart({"--board", "http://127.0.0.1:9"});
+    EXPECT_TRUE(app->m_Board.On());
+    EXPECT_EQ(ReadBoardSettings(), (BoardSettings{"http://127.0.0.1:9", "Ada", kept->key}));
+    std::remove(BoardFile);
 
     // Joining without a name takes the login name, cut to what the board takes.
     Restart({"--board", "http://127.0.0.1:9"});
@@ -175,7 +164,9 @@ TEST_F(Board, TheOutboxGoesOldestFirstThroughAnAwayBoardAndEachRoundOnce) {
 
     std::string printed = Printed([&] {
         Restart({"--board", Loopback(server.port()), "--name", "tester"});
-        EXPECT_TRUE(UpdateUntil([&] { return served == 4; }));
+        // The first leaves the outbox once the board took it at the fourth try, and not before.
+        EXPECT_TRUE(UpdateUntil([&] { return Outbox().size() == 1; }));
+        EXPECT_EQ(served, 4u);
         EXPECT_EQ(Outbox(), std::vector<std::string>{"000000000000002-1-1.replay"});
         EXPECT_TRUE(UpdateUntil([&] { return Outbox().empty() && served >= 5; }));
         EXPECT_TRUE(UpdateUntil([&] { return app->m_Board.Place(3) == BoardPlace{}; }));

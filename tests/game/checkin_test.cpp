@@ -12,36 +12,15 @@
 
 namespace {
 
+using gametest::Printed;
 using gametest::Update;
+using gametest::UpdateUntil;
+using gametest::Utf8;
 using net_test::ScriptedServer;
 
 String Loopback(int port) { return String(("http://127.0.0.1:" + std::to_string(port)).c_str()); }
 
-std::string Utf8(const String& text) {
-    std::string out;
-    text.ToUtf8(out);
-    return out;
-}
-
-class CheckIn : public gametest::GameTest {
-  protected:
-    // Updates until `done` holds; the bound only keeps a broken build from hanging the run.
-    template <class F> bool UpdateUntil(F done) {
-        for (int i = 0; i < 20000; ++i) {
-            Update();
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
-    }
-
-    // The lines printed while `f` runs.
-    template <class F> std::string Printed(F f) {
-        testing::internal::CaptureStdout();
-        f();
-        return testing::internal::GetCapturedStdout();
-    }
-};
+using CheckIn = gametest::GameTest;
 
 TEST_F(CheckIn, NothingIsSentUnlessAllowed) {
     gametest::Updates(30);

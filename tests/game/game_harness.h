@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -89,6 +90,30 @@ inline void Updates(int n) {
 }
 // One render into the back buffer (not swapped, so that pixels can be read back).
 inline void Render() { Host()->RenderGame(); }
+
+// Updates until `done` holds, a millisecond of real time apart, for work that threads and sockets
+// do beside the game; the bound only keeps a broken build from hanging the run.
+template <class F> bool UpdateUntil(F done) {
+    for (int i = 0; i < 20000; ++i) {
+        Update();
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// The lines the game prints while `f` runs.
+template <class F> std::string Printed(F f) {
+    testing::internal::CaptureStdout();
+    f();
+    return testing::internal::GetCapturedStdout();
+}
+
+inline std::string Utf8(const String& text) {
+    std::string out;
+    text.ToUtf8(out);
+    return out;
+}
 
 // Until the staged loader is done (the menu, ScreenMenu, then runs).
 inline void FinishLoading() {

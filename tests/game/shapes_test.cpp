@@ -3,9 +3,11 @@
 // clear of each other. Extents come from the pictures' own opaque pixels, read back from their
 // textures, so a transparent margin around a picture never counts as overlap.
 #include "game_harness.h"
+#include "tests/net/scripted_server.h"
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -179,6 +181,83 @@ class Shapes : public gametest::GameTest {
         }
     }
 
+    // The player on the world score board, placed `rank` at the menu's difficulty by a board on
+    // loopback that takes the round waiting in the outbox and says it was verified.
+    void RankedOnBoard(int rank) {
+        const int difficulty = app->m_Difficulty;
+        net_test::ScriptedServer board(
+            [&](net_test::ScriptedServer& s) {
+                s.send(s.request().starts_with("POST")
+                           ? "HTTP/1.0 202 Accepted\r\n\r\n{\"id\":7,\"status\":\"pending\"}"
+                           : "HTTP/1.0 200 OK\r\n\r\n{\"id\":7,\"status\":\"verified\",\"rank\":" +
+                                 std::to_string(rank) + "}");
+            },
+            2);
+        std::filesystem::create_directories(OutboxFolder);
+        writeFile(std::string(OutboxFolder) + "/000000000000001-1-1.replay",
+                  readFile(std::string(SPINDRIFT_SOURCE_DIR) + "/tests/game/replays/golden-" +
+                           std::to_string(difficulty) + ".replay"));
+        ASSERT_TRUE(WriteBoardSettings(
+            {"http://127.0.0.1:" + std::to_string(board.port()), "tester", MakeBoardKey()}));
+        app->p_BoardOptions();
+        ASSERT_TRUE(gametest::UpdateUntil([&] { return app->m_Board.Place(difficulty).rank == rank; }));
+        Settle();
+    }
+
+    // The menu's title, dial, cog and score strip keep apart and on the screen, and no score glyph
+    // lies on the start button.
+    void ExpectMenuPartsApart() {
+        ASSERT_GE(jscrh, 359.9f);
+        ASSERT_GE(jscrw, 529.9f);
+        const float strip = jscrw - float(app->m_SidePanelX + 140);
+        ExpectAllInside("menu", [&](int i) { return IsFarDialRow(i); });
+
+        Pictures pictures;
+        Box title = Group(pictures, [](int i) { return Is(i, ImgTitle); });
+        Box dial = Group(pictures, [&](int i) {
+            return IsWheel(i) || (IsDialRow(i, app->m_MenuRow) || IsDialRow(i, app->m_MenuRow - 1) ||
+                                  IsDialRow(i, app->m_MenuRow + 1));
+        });
+        Box cog = Group(pictures, IsWheel);
+        const Box stripArea{strip, -128, jscrw, jscrh};
+        struct Pair {
+            const char* what;
+            Box a, b;
+        } pairs[] = {
+            {"title and dial", title, dial},     {"title and strip", title, stripArea},
+            {"dial and strip", dial, stripArea}, {"cog and strip", cog, stripArea},
+            {"title and cog", title, cog},
+        };
+        for (const Pair& p : pairs)
+            EXPECT_FALSE(p.a.Overlaps(p.b)) << p.what << ": " << p.a << " and " << p.b;
+
+        // The score lists end just above the start button's point: each digit against its pixels.
+        int start = -1, digits = 0;
+        for (int i : UprightImages())
+            if (Is(i, ImgIcons) && CommandAt(i)[CmdFrame] == IconStart) start = i;
+        ASSERT_GE(start, 0);
+        for (int i : UprightImages()) {
+            if (!Is(i, ImgFont) || CommandAt(i)[CmdX] <= strip) continue;
+            ++digits;
+            EXPECT_FALSE(pictures.OpaqueIn(start, pictures.Extent(i)))
+                << "a score glyph on the start button at " << pictures.Extent(i);
+        }
+        EXPECT_GT(digits, 0);
+    }
+
+    // The glyphs on the row of the score strip's first `W`: the world line's.
+    int WorldLineGlyphs() const {
+        const float strip = jscrw - float(app->m_SidePanelX + 140);
+        auto inStrip = [&](int i) { return Is(i, ImgFont) && CommandAt(i)[CmdX] > strip; };
+        std::vector<int> glyphs = UprightImages();
+        auto w = std::find_if(glyphs.begin(), glyphs.end(),
+                              [&](int i) { return inStrip(i) && CommandAt(i)[CmdFrame] == 'W' - 32; });
+        if (w == glyphs.end()) return 0;
+        return int(std::count_if(glyphs.begin(), glyphs.end(), [&](int i) {
+            return inStrip(i) && CommandAt(i)[CmdY] == CommandAt(*w)[CmdY];
+        }));
+    }
+
     // Every text and interface picture on the draw list lies on the virtual screen; `exempt` names
     // commands that are meant to run off it.
     void ExpectAllInside(const char* screen, const std::function<bool(int)>& exempt = nullptr) {
@@ -240,44 +319,16 @@ std::string ShapeName(const testing::TestParamInfo<Shape>& shape) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, EveryShape, testing::ValuesIn(kShapes), ShapeName);
 
-TEST_P(EveryShape, TheMenuKeepsItsPartsApartAndOnTheScreen) {
-    const Shape& shape = GetParam();
-    Open(shape);
-    ASSERT_GE(jscrh, 359.9f);
-    ASSERT_GE(jscrw, 529.9f);
-    const float strip = jscrw - float(app->m_SidePanelX + 140);
-    ExpectAllInside("menu", [&](int i) { return IsFarDialRow(i); });
-
-    Pictures pictures;
-    Box title = Group(pictures, [](int i) { return Is(i, ImgTitle); });
-    Box dial = Group(pictures, [&](int i) {
-        return IsWheel(i) || (IsDialRow(i, app->m_MenuRow) || IsDialRow(i, app->m_MenuRow - 1) ||
-                              IsDialRow(i, app->m_MenuRow + 1));
-    });
-    Box cog = Group(pictures, IsWheel);
-    const Box stripArea{strip, -128, jscrw, jscrh};
-    struct Pair {
-        const char* what;
-        Box a, b;
-    } pairs[] = {
-        {"title and dial", title, dial},     {"title and strip", title, stripArea},
-        {"dial and strip", dial, stripArea}, {"cog and strip", cog, stripArea},
-        {"title and cog", title, cog},
-    };
-    for (const Pair& p : pairs) EXPECT_FALSE(p.a.Overlaps(p.b)) << p.what << ": " << p.a << " and " << p.b;
-
-    // The score lists end just above the start button's point: each digit against its pixels.
-    int start = -1, digits = 0;
-    for (int i : UprightImages())
-        if (Is(i, ImgIcons) && CommandAt(i)[CmdFrame] == IconStart) start = i;
-    ASSERT_GE(start, 0);
-    for (int i : UprightImages()) {
-        if (!Is(i, ImgFont) || CommandAt(i)[CmdX] <= strip) continue;
-        ++digits;
-        EXPECT_FALSE(pictures.OpaqueIn(start, pictures.Extent(i)))
-            << "a score glyph on the start button at " << pictures.Extent(i);
-    }
-    EXPECT_GT(digits, 0);
+// Also for a player on the world score board, who sees his rank under the score lists, a long one
+// too.
+TEST_P(EveryShape, TheMenuKeepsItsPartsApartAndOnTheScreenWithAWorldRankToo) {
+    Open(GetParam());
+    ExpectMenuPartsApart();
+    EXPECT_EQ(WorldLineGlyphs(), 0);
+    RankedOnBoard(1234567);
+    ExpectMenuPartsApart();
+    // "World #1234567" less its space.
+    EXPECT_EQ(WorldLineGlyphs(), 13);
 }
 
 TEST_P(EveryShape, EveryOtherScreenStaysOnTheScreen) {
