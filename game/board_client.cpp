@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +16,6 @@
 #include <fstream>
 #include <pwd.h>
 #include <sstream>
-#include <sys/random.h>
 #include <unistd.h>
 
 // ---- the choice file
@@ -74,15 +72,9 @@ void LeaveBoard() {
 }
 
 std::string MakeBoardKey() {
+    // getentropy is the kernel's generator on Linux and the browser's crypto in the page.
     unsigned char bits[32];
-    std::size_t got = 0;
-    while (got < sizeof bits) {
-        const ssize_t n = getrandom(bits + got, sizeof bits - got, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += std::size_t(n);
-    }
-    if (got < sizeof bits) {
+    if (getentropy(bits, sizeof bits) != 0) {
         std::ifstream urandom("/dev/urandom", std::ios::binary);
         if (!urandom.read(reinterpret_cast<char*>(bits), sizeof bits)) return {};
     }
