@@ -11,7 +11,7 @@ import {describe, test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import {spawn, spawnSync} from 'node:child_process';
 import {browsers, launchBrowser} from './browsers.mjs';
-import {menuShare, canvasPicture, until} from './game.mjs';
+import {buttonSelected, canvasPicture, menuShare, until} from './game.mjs';
 
 const database = `board_web_${process.pid}`;
 let board, origin, boardLog = '';
@@ -79,15 +79,18 @@ async function playRound(page) {
   await until('the round', async () => menuShare(await canvasPicture(page)) < 0.1);
   for (let i = 0; i < 6; ++i) await press(page, 'KeyC');
   await press(page, 'Escape');
-  await new Promise(resolve => setTimeout(resolve, 500));
+  await until('the pause screen', async () => buttonSelected(await canvasPicture(page), 0));
   await press(page, 'ArrowDown');
+  await until('Quit to be selected', async () => buttonSelected(await canvasPicture(page), 1));
   await press(page, 'Enter');
   await until('the menu again', () => menuShown(page));
 }
 
+// The page from the board, with the focus a player's click gives it (a watched round pauses while
+// the page has none).
 async function openPlay(page, query = '') {
   await page.goto(`${origin}/play/${query}`, {waitUntil: 'load'});
-  await until('the menu', () => menuShown(page));
+  await page.focus('#canvas');
 }
 
 before(startBoard);
@@ -107,11 +110,13 @@ for (const name of browsers) describe(`in ${name}`, () => {
     await page.setViewport({width: 960, height: 640});
     requests = [];
     page.on('request', request => requests.push(new URL(request.url()).pathname));
+    page.on('console', message => console.log(`${name}: ${message.text()}`));
   });
   after(() => browser?.close());
 
   test('the board serves the page at /play/, which offers to join', async () => {
     await openPlay(page);
+    await until('the menu', () => menuShown(page));
     assert.match(await page.$eval('#board summary', summary => summary.textContent), /off/);
   });
 
@@ -152,7 +157,7 @@ for (const name of browsers) describe(`in ${name}`, () => {
     const boardPage = await (await fetch(`${origin}/`)).text();
     const watch = `/play/?replay=${id}`;
     assert.ok(boardPage.includes(`href="${watch}"`), 'the board page links the page');
-    await page.goto(origin + watch, {waitUntil: 'load'});
+    await openPlay(page, watch.slice('/play/'.length));
     await until('the watched round', async () => menuShare(await canvasPicture(page)) < 0.1);
     const notice = await until('the watched round\'s end', () => page.$eval('#notice', n => /ended with a score of (\d+)/.exec(n.textContent)?.[1]));
     assert.equal(Number(notice), listed.score);
@@ -167,7 +172,7 @@ for (const name of browsers) describe(`in ${name}`, () => {
   test('a round the board does not have is said so, over the menu', async () => {
     await openPlay(page, '?replay=999999999');
     await until('the note', () => page.$eval('#notice', n => /could not be fetched/.test(n.textContent)));
-    assert.ok(await menuShown(page));
+    await until('the menu', () => menuShown(page));
   });
 
   test('leaving removes the choice and its key', async () => {
