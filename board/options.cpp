@@ -69,9 +69,11 @@ ParsedOptions ParseBoardOptions(int argc, char** argv) {
         const char* flag;
         int* into;
     };
-    const Text texts[] = {
-        {"--db", &o.database}, {"--listen", &o.listen}, {"--verifier", &o.verifier}, {"--name", &o.name},
-        {"--play", &o.play}};
+    const Text texts[] = {{"--db", &o.database},
+                          {"--listen", &o.listen},
+                          {"--verifier", &o.verifier},
+                          {"--name", &o.name},
+                          {"--play", &o.play}};
     const Count counts[] = {{"--port", &o.port},
                             {"--workers", &o.workers},
                             {"--lease", &o.leaseSeconds},

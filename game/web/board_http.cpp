@@ -10,6 +10,9 @@
 
 namespace {
 
+// The script is JavaScript, which the C++ formatter would garble.
+// clang-format off
+
 // Each exchange has a number; the answer of one given up on (its time ran out) is not taken for a
 // later one's.
 EM_JS(void, boardFetchStart, (const char* method, const char* url, const char* body, int limitMs), {
@@ -56,6 +59,8 @@ EM_JS(void, boardFetchTakeBody, (char* into, int bytes), {
     stringToUTF8(board.answer.text, into, bytes + 1);
     board.answer = null;
 });
+
+// clang-format on
 
 class c_BoardFetch : public c_BoardTransport {
   public:

@@ -35,8 +35,9 @@ TEST_F(BoardServer, ThePlayFolderIsServedWithTheTypesABrowserRunsAndNothingOutsi
         EXPECT_EQ(reply.body, std::string("the bytes of ") + s.file) << s.path;
     }
     // Sent as written, past any client that would tidy the path.
-    for (const char* escape : {"/play/../secret.txt", "/play/%2e%2e/secret.txt", "/play/icons/../../secret.txt",
-                               "/play/..%2fsecret.txt", "/play/%2E%2E%2Fsecret.txt"}) {
+    for (const char* escape :
+         {"/play/../secret.txt", "/play/%2e%2e/secret.txt", "/play/icons/../../secret.txt",
+          "/play/..%2fsecret.txt", "/play/%2E%2E%2Fsecret.txt"}) {
         const Reply reply = Exchange(board.port, Request("GET", escape));
         EXPECT_NE(reply.status, 200) << escape << ": " << reply;
         EXPECT_EQ(reply.body.find("not for the page"), std::string::npos) << escape;
