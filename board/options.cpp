@@ -3,6 +3,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 #include <thread>
 #include <unistd.h>
@@ -24,6 +25,7 @@ verifier before it ranks it, and keeps everything in PostgreSQL.
   --key-limit N          submissions one key may make per hour (default 120)
   --address-limit N      submissions one address may make per hour (default 600)
   --name TEXT            this process's name in leases and logs (default host:pid)
+  --play DIR             serve the browser build in DIR (scripts/web.sh makes build/web) at /play/
   --help                 this text
 )";
 
@@ -67,8 +69,11 @@ ParsedOptions ParseBoardOptions(int argc, char** argv) {
         const char* flag;
         int* into;
     };
-    const Text texts[] = {
-        {"--db", &o.database}, {"--listen", &o.listen}, {"--verifier", &o.verifier}, {"--name", &o.name}};
+    const Text texts[] = {{"--db", &o.database},
+                          {"--listen", &o.listen},
+                          {"--verifier", &o.verifier},
+                          {"--name", &o.name},
+                          {"--play", &o.play}};
     const Count counts[] = {{"--port", &o.port},
                             {"--workers", &o.workers},
                             {"--lease", &o.leaseSeconds},
@@ -107,6 +112,10 @@ ParsedOptions ParseBoardOptions(int argc, char** argv) {
     }
     if (o.port > 65535 || o.leaseSeconds < 1 || o.verifyCpuSeconds < 1 || o.verifyWallSeconds < 1) {
         parsed.error = "--port must be at most 65535, and the lease and limits at least 1 second";
+        return parsed;
+    }
+    if (!o.play.empty() && !std::filesystem::is_directory(o.play)) {
+        parsed.error = "--play names no folder: " + o.play;
         return parsed;
     }
     parsed.options = o;

@@ -17,6 +17,7 @@ struct BoardOptions {
     int keyLimit = 120;         // submissions per key per hour
     int addressLimit = 600;     // submissions per address per hour
     std::string name;           // this process in leases and logs
+    std::string play;           // the browser build's folder, served at /play/; empty: none
 };
 
 // The options, or nullopt after printing the help (help) or why the line is wrong (error).

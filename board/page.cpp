@@ -56,7 +56,7 @@ std::string BoardJson(const std::vector<Place>& board, int limit, std::size_t ar
                                                              nlohmann::json::error_handler_t::replace);
 }
 
-std::string BoardPage(const BoardSnapshot& boards, int limitPerBoard) {
+std::string BoardPage(const BoardSnapshot& boards, int limitPerBoard, bool watchLinks) {
     static const char* const periodTitles[] = {"All time", "This week", "Today"};
     std::string page = R"(<!DOCTYPE html>
 <html lang="en">
@@ -92,7 +92,10 @@ a { color: #8cc8ff; } .none { color: #888; }
                 page += "<tr><td class=\"n\">" + std::to_string(i + 1) + "</td><td>" + Escaped(p.name) +
                         "</td><td class=\"n\">" + std::to_string(p.score) + "</td><td>" +
                         p.date.substr(0, 10) + "</td><td><a href=\"" + ReplayPath(p.replayId) +
-                        "\">replay</a></td></tr>\n";
+                        "\">replay</a>";
+                if (watchLinks)
+                    page += " <a href=\"/play/?replay=" + std::to_string(p.replayId) + "\">watch</a>";
+                page += "</td></tr>\n";
             }
             if (shown == 0) page += "<tr><td colspan=\"5\" class=\"none\">No rounds yet.</td></tr>\n";
             page += "</table>\n";

@@ -7,4 +7,6 @@
 
 // Up to limit entries of one board from the first, or centred on the entry at index around.
 std::string BoardJson(const std::vector<Place>& board, int limit, std::size_t around);
-std::string BoardPage(const BoardSnapshot& boards, int limitPerBoard);
+// With `watchLinks` (the server serves the browser build at /play/), each round also links to the
+// page that plays it.
+std::string BoardPage(const BoardSnapshot& boards, int limitPerBoard, bool watchLinks);

@@ -147,7 +147,8 @@ class Routes {
     }
 
     void Page(const Request&, Response& res) {
-        res.set_content(BoardPage(*cache.Current(), PageEntries), "text/html; charset=utf-8");
+        res.set_content(BoardPage(*cache.Current(), PageEntries, !options.play.empty()),
+                        "text/html; charset=utf-8");
     }
 
   private:
@@ -203,6 +204,22 @@ void Refuse(httplib::Server& server, const char* path, std::initializer_list<con
     }
 }
 
+// The browser build's files at /play/: the library refuses a path that climbs out of the folder and
+// answers a folder's path with its index.html. The types it does not know are named here; the
+// service worker is served as any script, and its scope is /play/, where it lies.
+void ServePlay(httplib::Server& server, const std::string& folder) {
+    server.set_mount_point("/play/", folder);
+    for (auto [extension, type] : {std::pair{"html", "text/html; charset=utf-8"},
+                                   {"js", "text/javascript"},
+                                   {"wasm", "application/wasm"},
+                                   {"data", "application/octet-stream"},
+                                   {"json", "application/json"},
+                                   {"png", "image/png"}})
+        server.set_file_extension_and_mimetype_mapping(extension, type);
+    // The page's relative addresses need the folder's slash.
+    server.Get("/play", [](const Request&, Response& res) { res.set_redirect("/play/", 301); });
+}
+
 } // namespace
 
 void ServeBoard(httplib::Server& server, const BoardOptions& options, Store& store, const BoardCache& cache) {
@@ -212,6 +229,7 @@ void ServeBoard(httplib::Server& server, const BoardOptions& options, Store& sto
     server.Get("/api/board", Guarded(routes, &Routes::Board));
     server.Get(R"(/replays/([0-9]{1,18})\.replay)", Guarded(routes, &Routes::ReplayFile));
     server.Get("/", Guarded(routes, &Routes::Page));
+    if (!options.play.empty()) ServePlay(server, options.play);
     server.Get("/housecall.php", [](const Request&, Response& res) {
         res.set_content("Spindrift world board: hello\n", "text/plain; charset=utf-8");
     });

@@ -100,6 +100,9 @@ function(spindrift_web_page)
         -sEXIT_RUNTIME=1
         -sFORCE_FILESYSTEM=1
         -lidbfs.js
+        # What the page's script asks of the game (game/web/page_hooks.cpp).
+        -sEXPORTED_FUNCTIONS=_main,_spindrift_board_name,_spindrift_join_board,_spindrift_leave_board,_spindrift_watch,_spindrift_watched_score
+        -sEXPORTED_RUNTIME_METHODS=ccall
         "SHELL:--preload-file ${packed_data}@/spindrift/data"
         "SHELL:--pre-js ${SPINDRIFT_WEB_DIR}/page.js")
     set_property(TARGET spindrift APPEND PROPERTY LINK_DEPENDS ${SPINDRIFT_WEB_DIR}/page.js ${packed_stamp})

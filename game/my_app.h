@@ -471,7 +471,7 @@ class c_MyApp : public c_App, public c_IOnHttpRequestComplete {
     void p_FinishPlayback();
     [[noreturn]] void p_EndCommandLinePlayback();
     void p_EndRecording();
-    void p_EndDemo();
+    void p_BackToLiveMenu();
     void p_ViewerPause();
     void p_ViewerResume();
 

@@ -60,7 +60,7 @@ int c_MyApp::p_ReplayUpdateStart() {
     // The round's first update starts it; its frames follow.
     if (m_Screen == ScreenStartRound) return 0;
     if (r.mode == ReplayMode::Demo && AnyInput(*r.live)) {
-        p_EndDemo();
+        p_BackToLiveMenu();
         return 1;
     }
     if (r.mode == ReplayMode::Watch && vx_input_KeyHit(VkEscape) > 0) {
@@ -166,15 +166,13 @@ void c_MyApp::p_FinishPlayback() {
             r.failure = "desync: the final state differs";
         }
     }
-    if (r.mode == ReplayMode::Demo) {
-        p_EndDemo();
-        return;
-    }
     if (r.exitWhenDone) p_EndCommandLinePlayback();
-    m_Screen = ScreenMenu;
+    p_BackToLiveMenu();
 }
 
-void c_MyApp::p_EndDemo() {
+// A playback the program does not end with (the demo, a round the page was asked to show) gives
+// the menu back as the player left it.
+void c_MyApp::p_BackToLiveMenu() {
     ReplaySession& r = m_Replay;
     r.playing = r.pending = false;
     r.RestoreLiveDevice();
@@ -216,7 +214,7 @@ int c_MyApp::p_ReplayFocusChange(int lost) {
     }
     if (!r.playing) return 0;
     if (r.mode == ReplayMode::Demo) {
-        p_EndDemo();
+        p_BackToLiveMenu();
         return 0;
     }
     if (r.mode == ReplayMode::Watch && lost == 1 && !r.viewerPaused) p_ViewerPause();

@@ -10,12 +10,27 @@ Module['preRun'] = [].concat(Module['preRun'] || [], function() {
   addRunDependency('saves');
   FS.syncfs(true, function(error) {
     if (error) console.warn('Spindrift: no saved games could be read (' + error + ')');
+    copySavesOnChange();
     removeRunDependency('saves');
   });
 });
 
-// Copies the working directory to IndexedDB after a save; a save made while a copy is on its way
-// is copied once that one ends.
+// The game writes every file it keeps whole, to a temporary name renamed into place, and removes
+// what it no longer keeps (a round the board took, the board's choice on leaving): each such
+// change in the working directory is copied to IndexedDB, so that a reload finds it.
+function copySavesOnChange() {
+  ['rename', 'unlink', 'rmdir'].forEach(function(change) {
+    var done = FS[change];
+    FS[change] = function(path) {
+      var result = done.apply(FS, arguments);
+      if (PATH_FS.resolve(path).indexOf('/saves/') == 0) Module['syncSaves']();
+      return result;
+    };
+  });
+}
+
+// Copies the working directory to IndexedDB after a change; a change made while a copy is on its
+// way is copied once that one ends.
 var savesCopying = false;
 var savesChanged = false;
 Module['syncSaves'] = function() {
@@ -147,4 +162,82 @@ function keepLargestTierOffline(pictures) {
   } else {
     workers.addEventListener('controllerchange', askWorker, {once: true});
   }
+}
+
+// The page's notes to the player, over the game for a while.
+function tell(text) {
+  var notice = document.getElementById('notice');
+  notice.textContent = text;
+  notice.style.display = 'block';
+  clearTimeout(tell.hiding);
+  tell.hiding = setTimeout(function() { notice.style.display = 'none'; }, 10000);
+}
+
+// Once the game runs, the page may ask things of it (game/web/page_hooks.cpp).
+function whenGameRuns(then) {
+  Module['postRun'] = [].concat(Module['postRun'] || [], then);
+}
+
+// The world score board of the page's own site. Nothing is sent unless the player joins: the
+// choice lives in the game's working folder as on the desktop (address, name and the key the game
+// makes), so it is remembered with the saves, and leaving removes it with every round not yet sent.
+whenGameRuns(function() {
+  var control = document.getElementById('board');
+  var name = document.getElementById('board-name');
+  var state = document.getElementById('board-state');
+  var problem = document.getElementById('board-problem');
+  function show() {
+    var joined = ccall('spindrift_board_name', 'string', [], []);
+    if (joined) name.value = joined;
+    control.classList.toggle('joined', !!joined);
+    state.textContent = joined ? 'on, as ' + joined : 'off';
+  }
+  document.getElementById('board-join').addEventListener('click', function(event) {
+    event.preventDefault();
+    problem.textContent = ccall('spindrift_join_board', 'string', ['string', 'string'],
+                                [location.origin, name.value.trim()]);
+    show();
+    if (!problem.textContent) Module['canvas'].focus();
+  });
+  document.getElementById('board-leave-button').addEventListener('click', function(event) {
+    event.preventDefault();
+    ccall('spindrift_leave_board', null, [], []);
+    problem.textContent = '';
+    show();
+    Module['canvas'].focus();
+  });
+  show();
+  control.hidden = false;
+});
+
+// A round to watch, named as ?replay=ID: one the board verified, fetched from it while the game
+// loads and played once the menu shows. The menu comes back after it, or at once when the round
+// cannot be fetched or played, with a note saying why.
+(function() {
+  var id = new URLSearchParams(location.search).get('replay');
+  if (id === null) return;
+  var where = '/replays/' + id + '.replay';
+  var file = /^\d{1,18}$/.test(id) ? fetchOk(where).then(function(response) { return response.arrayBuffer(); })
+                                   : Promise.reject(new Error('no round is called ' + id));
+  whenGameRuns(function() {
+    file.then(function(bytes) {
+      FS.writeFile('/watched.replay', new Uint8Array(bytes));
+      var why = ccall('spindrift_watch', 'string', ['string'], ['/watched.replay']);
+      if (why) return tell('The round ' + id + ' cannot be played: ' + why + '.');
+      tell('Watching round ' + id + '. Escape pauses it.');
+      followWatchedRound(id);
+    }, function(error) {
+      tell('The round ' + id + ' could not be fetched from the board (' + error.message + ').');
+    });
+  });
+})();
+
+function followWatchedRound(id) {
+  var following = setInterval(function() {
+    var score = Module['_spindrift_watched_score']();
+    if (score == -1) return;
+    clearInterval(following);
+    tell(score == -2 ? 'The round ' + id + ' went another way than it was recorded.'
+                     : 'The round ' + id + ' ended with a score of ' + score + '.');
+  }, 250);
 }

@@ -11,11 +11,10 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 
-// The page's script (web/page.js) does the browser's side of the full screen and of copying the
-// saves to IndexedDB.
+// The page's script (web/page.js) does the browser's side of the full screen; it also copies the
+// working directory to IndexedDB whenever a file there is written whole or removed.
 EM_JS(void, switchFullscreen, (), { Module['switchFullscreen'](); });
 EM_JS(bool, pageHasFocus, (), { return document.hasFocus(); });
-EM_JS(void, syncSaves, (), { Module['syncSaves'](); });
 EM_JS(bool, canvasMayHaveResized, (), { return Module['canvasMayHaveResized'](); });
 EM_JS(bool, padsSeen, (), { return Module['padsSeen']; });
 
@@ -100,10 +99,4 @@ void VxWebGame::SetGlfwWindow(const VxWindowRequest& request) {
         return;
     }
     switchFullscreen();
-}
-
-int VxWebGame::SaveState(String state) {
-    int result = VxCobaltGame::SaveState(state);
-    syncSaves();
-    return result;
 }

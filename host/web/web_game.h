@@ -1,6 +1,6 @@
 // The host in a browser page: the same GLFW host, with the frame loop turned into one pass per
 // animation frame, the canvas following the page's size, the browser's full screen, focus and
-// visibility, and the saved state kept in IndexedDB.
+// visibility, and the working directory (the saves) kept in IndexedDB by the page's script.
 #pragma once
 
 #include "host/game.h"
@@ -29,8 +29,6 @@ class VxWebGame final : public VxCobaltGame {
     // The first call opens the window; later ones, the full-screen key's, switch the browser's full
     // screen for the canvas on or off, and the canvas keeps its context and textures.
     void SetGlfwWindow(const VxWindowRequest& request) override;
-    // Writes the state file, then copies the working directory to IndexedDB.
-    int SaveState(String state) override;
 
   private:
     static void AnimationFrame();

@@ -44,6 +44,19 @@ export const menuShown = async page => menuShare(await canvasPicture(page)) > 0.
 // Bytes of two pictures' pixels that differ by more than a shade.
 export const differingBytes = (a, b) => a.reduce((count, byte, i) => count + (Math.abs(byte - b[i]) > 8 ? 1 : 0), 0);
 
+// Whether the pause screen's button `row` (0 Resume, 1 Quit) is the selected one: a blue bar
+// behind its label, 70 + 40 x row units below the middle of the screen. The game's virtual screen
+// is 480 units high on a page wider than 4:3.
+export function buttonSelected(picture, row) {
+  const y = picture.height * (0.5 + (70 + 40 * row) / 480);
+  let blue = 0;
+  for (const dx of [-110, -90, -70, 70, 90, 110]) {
+    const [r, g, b] = pixel(picture, picture.width / 2 + dx, y);
+    if (b > 120 && r < 60 && b > g + 40) ++blue;
+  }
+  return blue >= 4;
+}
+
 // Whether a round shows and moves: no menu, and the shaft scrolls between two pictures.
 export async function roundMoving(page) {
   const before = await canvasPicture(page);

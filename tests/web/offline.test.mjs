@@ -39,7 +39,12 @@ async function visit(browserName, viewport, t) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
   const fetched = [];
-  page.on('requestfinished', request => fetched.push(new URL(request.url()).pathname.slice(1)));
+  // A data: address (Firefox asks for a font of its own so for the page's board box) carries its
+  // bytes in itself: no download.
+  page.on('requestfinished', request => {
+    const url = new URL(request.url());
+    if (url.protocol !== 'data:') fetched.push(url.pathname.slice(1));
+  });
   await page.goto(server.origin, {waitUntil: 'load'});
   await until('the menu', () => menuShown(page));
   return {folder, server, page, fetched};

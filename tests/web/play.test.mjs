@@ -20,7 +20,7 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {browsers, launchBrowser, servePage} from './browsers.mjs';
 import * as game from './game.mjs';
-import {differingBytes, menuShare, pixel, until} from './game.mjs';
+import {buttonSelected, differingBytes, menuShare, until} from './game.mjs';
 
 const pageDir = process.env.SPINDRIFT_PAGE;
 const shotsDir = process.env.SPINDRIFT_WEB_SHOTS;
@@ -34,18 +34,6 @@ let server;
 let browserName, browser, page, problems, frameCosts;
 
 const canvasPicture = () => game.canvasPicture(page);
-
-// Whether the pause screen's button `row` (0 Resume, 1 Quit) is the selected one: a blue bar
-// behind its label, 70 + 40 x row units below the middle of the screen.
-function buttonSelected(picture, row) {
-  const y = picture.height * (0.5 + (70 + 40 * row) / 480);
-  let blue = 0;
-  for (const dx of [-110, -90, -70, 70, 90, 110]) {
-    const [r, g, b] = pixel(picture, picture.width / 2 + dx, y);
-    if (b > 120 && r < 60 && b > g + 40) ++blue;
-  }
-  return blue >= 4;
-}
 
 // The high-score strip on the menu's right.
 function stripOf(picture) {
