@@ -40,7 +40,7 @@ EMSCRIPTEN_KEEPALIVE const char* spindrift_join_board(const char* origin, const 
     return Told({});
 }
 
-// The choice, the key and every round not yet sent go.
+// Nothing is sent any more and the rounds not yet sent go; the name and key stay for a later join.
 EMSCRIPTEN_KEEPALIVE void spindrift_leave_board() {
     LeaveBoard();
     App().m_Board.Use(std::nullopt);

@@ -3,7 +3,7 @@
 // /play/. A round played before joining sends nothing; after joining, the round played is verified
 // by the board and listed with its score; the board's page links it to the page, which plays it
 // to that score; the choice and its key outlive the reload; a round the board does not have is
-// said so over the menu; leaving removes the choice.
+// said so over the menu; leaving stops sending and keeps the key.
 //
 // SPINDRIFT_PAGE names the built page (build/web), SPINDRIFT_BOARD the board server and
 // SPINDRIFT_DESKTOP the desktop program, the board's verifier.
@@ -175,10 +175,11 @@ for (const name of browsers) describe(`in ${name}`, () => {
     await until('the menu', () => menuShown(page));
   });
 
-  test('leaving removes the choice and its key', async () => {
+  test('leaving stops sending and keeps the key for joining again', async () => {
     await page.click('#board summary');
     await page.click('#board-leave-button');
-    await until('the choice gone from IndexedDB', async () => (await kept(page, '/saves/.spindrift-board')) === null);
+    await until('the board forgotten in IndexedDB', async () => (await keptChoice(page))?.url === '');
+    assert.equal((await keptChoice(page)).key, key);
     assert.match(await page.$eval('#board summary', summary => summary.textContent), /off/);
   });
 });
