@@ -16,7 +16,7 @@ Module['preRun'] = [].concat(Module['preRun'] || [], function() {
 });
 
 // The game writes every file it keeps whole, to a temporary name renamed into place, and removes
-// what it no longer keeps (a round the board took, the board's choice on leaving): each such
+// what it no longer keeps (a round the board took, the rounds not sent on leaving): each such
 // change in the working directory is copied to IndexedDB, so that a reload finds it.
 function copySavesOnChange() {
   ['rename', 'unlink', 'rmdir'].forEach(function(change) {
@@ -180,7 +180,8 @@ function whenGameRuns(then) {
 
 // The world score board of the page's own site. Nothing is sent unless the player joins: the
 // choice lives in the game's working folder as on the desktop (address, name and the key the game
-// makes), so it is remembered with the saves, and leaving removes it with every round not yet sent.
+// makes), so it is remembered with the saves; leaving stops sending and removes every round not yet
+// sent, and keeps the name and key for a later join.
 whenGameRuns(function() {
   var control = document.getElementById('board');
   var name = document.getElementById('board-name');
