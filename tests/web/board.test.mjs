@@ -6,12 +6,14 @@
 // said so over the menu; leaving stops sending and keeps the key.
 //
 // SPINDRIFT_PAGE names the built page (build/web), SPINDRIFT_BOARD the board server and
-// SPINDRIFT_DESKTOP the desktop program, the board's verifier.
+// SPINDRIFT_DESKTOP the desktop program, the board's verifier. SPINDRIFT_WEB_SHOTS, when set, gets
+// pictures of the page joined, of its menu with the world rank, of the board's page and of the
+// watched round.
 import {describe, test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import {spawn, spawnSync} from 'node:child_process';
 import {browsers, launchBrowser} from './browsers.mjs';
-import {buttonSelected, canvasPicture, menuShare, until} from './game.mjs';
+import {buttonSelected, canvasPicture, menuShare, shoot, until} from './game.mjs';
 
 const database = `board_web_${process.pid}`;
 let board, origin, boardLog = '';
@@ -138,6 +140,7 @@ for (const name of browsers) describe(`in ${name}`, () => {
     assert.match(choice.key, /^[0-9A-Za-z_-]{43}$/);
     key = choice.key;
     assert.match(await page.$eval('#board summary', summary => summary.textContent), new RegExp(`on, as ${player}`));
+    await shoot(page, name, 'board-joined.png');
   });
 
   test('a round played after joining is verified and listed with its score', async () => {
@@ -150,6 +153,7 @@ for (const name of browsers) describe(`in ${name}`, () => {
     assert.equal(listed.score, round.score);
     // Sent, it leaves the outbox, in IndexedDB too.
     await until('the outbox emptied', async () => !(await keptFiles(page)).some(path => path.includes('/outbox/')));
+    await shoot(page, name, 'board-ranked.png');
   });
 
   test('the board\'s page links the round to the page, which plays it to the board\'s score', async () => {
@@ -157,8 +161,13 @@ for (const name of browsers) describe(`in ${name}`, () => {
     const boardPage = await (await fetch(`${origin}/`)).text();
     const watch = `/play/?replay=${id}`;
     assert.ok(boardPage.includes(`href="${watch}"`), 'the board page links the page');
+    if (process.env.SPINDRIFT_WEB_SHOTS) {
+      await page.goto(`${origin}/`);
+      await shoot(page, name, 'board-page.png');
+    }
     await openPlay(page, watch.slice('/play/'.length));
     await until('the watched round', async () => menuShare(await canvasPicture(page)) < 0.1);
+    await shoot(page, name, 'board-watched.png');
     const notice = await until('the watched round\'s end', () => page.$eval('#notice', n => /ended with a score of (\d+)/.exec(n.textContent)?.[1]));
     assert.equal(Number(notice), listed.score);
     await until('the menu after it', () => menuShown(page));

@@ -1,6 +1,16 @@
 // What the browser tests read off the game's page: waiting for a condition, and what the canvas
-// shows.
+// shows; and pictures of the page for SPINDRIFT_WEB_SHOTS.
+import {mkdirSync, writeFileSync} from 'node:fs';
+import {join} from 'node:path';
 import {decodePng} from './png.mjs';
+
+// A picture of the page as SPINDRIFT_WEB_SHOTS/<browser>/<name>, when that folder is named.
+export async function shoot(page, browserName, name) {
+  const folder = process.env.SPINDRIFT_WEB_SHOTS;
+  if (!folder) return;
+  mkdirSync(join(folder, browserName), {recursive: true});
+  writeFileSync(join(folder, browserName, name), await page.screenshot({type: 'png'}));
+}
 
 // Conditions are waited for this long at most: generous, so that a busy machine only slows a test.
 const patience = 90_000;

@@ -15,7 +15,7 @@
 import {describe, test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
-import {mkdirSync, mkdtempSync, writeFileSync} from 'node:fs';
+import {mkdtempSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {browsers, launchBrowser, servePage} from './browsers.mjs';
@@ -23,7 +23,6 @@ import * as game from './game.mjs';
 import {buttonSelected, differingBytes, menuShare, until} from './game.mjs';
 
 const pageDir = process.env.SPINDRIFT_PAGE;
-const shotsDir = process.env.SPINDRIFT_WEB_SHOTS;
 
 // The game's virtual screen is 480 units high on a page wider than 4:3, so positions on it are
 // fractions of the canvas's height from its middle.
@@ -71,11 +70,7 @@ async function press(key) {
   await page.keyboard.press(key, {delay: 120});
 }
 
-async function shoot(name) {
-  if (!shotsDir) return;
-  mkdirSync(join(shotsDir, browserName), {recursive: true});
-  writeFileSync(join(shotsDir, browserName, name), await page.screenshot({type: 'png'}));
-}
+const shoot = name => game.shoot(page, browserName, name);
 
 // The page's frames from now on are timed afresh: the game's frame as the host runs it (its updates
 // and its render, what frame_bench times on the desktop), between the hooks Emscripten's main loop
