@@ -134,12 +134,15 @@ TEST_F(Frame, TheReservedBlankImageKeepsItsSizeAndShowsWhatIsWrittenIntoIt) {
     EXPECT_EQ(PixelAt(300, 240), (Rgb{0, 0, 40})) << "the rest of it is clear";
 }
 
+// The pictures a reload replaces, kept from the collector while the test looks at them.
+VxRoot<gxtkSurface*> replacedLogo, replacedPicture;
+
 // A reload lets go of the textures of the pictures it replaces at once: steady frames allocate
 // nothing, so the collector would never get round to destroying them.
 TEST_F(Frame, AReloadReleasesTheTexturesItReplaces) {
     FinishLoading();
-    gxtkSurface* oldLogo = app->m_Img[ImgLogo]->surface;
-    gxtkSurface* oldPicture = app->m_Img[ImgGfx]->surface;
+    gxtkSurface* oldLogo = replacedLogo = app->m_Img[ImgLogo]->surface;
+    gxtkSurface* oldPicture = replacedPicture = app->m_Img[ImgGfx]->surface;
     const GLuint oldTexture = oldPicture->texture;
     ASSERT_TRUE(glIsTexture(oldTexture));
     app->p_Reload();
@@ -150,6 +153,8 @@ TEST_F(Frame, AReloadReleasesTheTexturesItReplaces) {
     ASSERT_NE(app->m_Img[ImgGfx], nullptr);
     EXPECT_NE(app->m_Img[ImgGfx]->surface, oldPicture);
     EXPECT_EQ(app->m_Img[ImgGfx]->surface->texSeq, glfwGraphicsSeq) << "the new picture has its texture";
+    replacedLogo = nullptr;
+    replacedPicture = nullptr;
 }
 
 // From 5:4 to 16:9, and in portrait up to 3:4, one dimension keeps the design size; a longer screen
