@@ -229,7 +229,9 @@ TEST_F(BoardServer, ARoundSentAgainRanksOnceUnderItsFirstId) {
         EXPECT_EQ(reply.json()["status"], "verified") << c.what << ": " << reply;
     }
     EXPECT_EQ(db->Count(), 1);
-    Json entries = Entries(board.port, "difficulty=normal");
+    // The boards in memory reload a moment after the verdict.
+    Json entries;
+    WaitFor([&] { return !(entries = Entries(board.port, "difficulty=normal")).empty(); });
     ASSERT_EQ(entries.size(), 1u) << entries;
     EXPECT_EQ(entries[0]["name"], "First");
 }

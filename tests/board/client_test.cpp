@@ -104,7 +104,8 @@ TEST_F(BoardClient, RoundsPlayedWhileTheBoardIsDownAreListedWhenItIsBackAndTheWo
     const int score = PlayRound(2, 7);
     ASSERT_TRUE(UpdateUntil([&] { return app->m_Board.Place(2).rank > 0; })) << first.Output();
     EXPECT_TRUE(OutboxEmpty());
-    EXPECT_TRUE(Listed(port, 2, score)) << Get(port, "/api/board?difficulty=normal").body;
+    EXPECT_TRUE(WaitFor([&] { return Listed(port, 2, score); }))
+        << Get(port, "/api/board?difficulty=normal").body;
     gametest::Updates(2);
     gametest::Render();
     EXPECT_GT(WorldLinePixels(), nothingShown + 40) << "the world rank is drawn";
@@ -123,7 +124,7 @@ TEST_F(BoardClient, RoundsPlayedWhileTheBoardIsDownAreListedWhenItIsBackAndTheWo
     ASSERT_TRUE(second.Listening()) << second.Output();
     ASSERT_TRUE(UpdateUntil([&] { return OutboxEmpty() && app->m_Board.Place(1).rank > 0; }))
         << second.Output();
-    EXPECT_TRUE(Listed(port, 1, offline));
+    EXPECT_TRUE(WaitFor([&] { return Listed(port, 1, offline); }));
     EXPECT_TRUE(Listed(port, 2, score));
     EXPECT_EQ(db->Count(), 2) << "each round sent once";
 }
