@@ -15,7 +15,8 @@
 // one draw call per change of texture, blend, scissor or primitive kind, plus one per full batch.
 // The page's pipeline holds a frame's batches back until something would change what they draw
 // or read it (a blend or scissor change, Cls, ReadPixels, a texture written or deleted, the end
-// of the frame), so that their vertices reach WebGL in one upload; the desktop's draws at once.
+// of the frame), so that their vertices reach WebGL in one upload, and draws batches that follow
+// one another with one call even where their pictures differ; the desktop's draws at once.
 #pragma once
 
 #include "devices/graphics/surface.h"
@@ -46,6 +47,8 @@ class gxtkGraphics : public Object {
     // Draws the batches the pipeline holds back, if any: before OpenGL state that they depend on
     // changes, or before what they drew is read.
     static void SubmitDraws();
+    // Deletes a texture of the current context, once no held draw reads it.
+    static void DeleteTexture(GLuint texture);
     // Corners 0, 1, 2 and 0, 2, 3 of each of `quads` quads lying one after another: the triangles
     // a pipeline draws quads as.
     static void WriteQuadIndices(GLushort* out, int quads);

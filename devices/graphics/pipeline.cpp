@@ -57,6 +57,8 @@ void gxtkGraphics::FinishFrame() { EnableTexturing(false); }
 // Every batch is drawn as it is flushed.
 void gxtkGraphics::SubmitDraws() {}
 
+void gxtkGraphics::DeleteTexture(GLuint texture) { glDeleteTextures(1, &texture); }
+
 void gxtkGraphics::SetBlendFunction(int mode) {
     glBlendFunc(GL_ONE, mode == 1 ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
 }

@@ -317,8 +317,7 @@ void gxtkSurface::UploadRows(int x, int y, int w, int h) {
 // A texture of an older context went away with that context: there is nothing left to delete.
 void gxtkSurface::ReleaseTexture() {
     if (!TextureIsCurrent()) return;
-    gxtkGraphics::SubmitDraws();
-    glDeleteTextures(1, &texture);
+    gxtkGraphics::DeleteTexture(texture);
     // Deleting the bound texture binds none.
     if (bound.name == texture) ForgetBinding();
     texSeq = -1;

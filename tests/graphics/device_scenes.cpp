@@ -1,6 +1,6 @@
 // Draws a set of scenes through the graphics device, each covering a part of what the device does
 // (primitives, blend modes, tint and alpha, every texture format, transforms, scissors, written
-// pixels), and prints each scene's pixels as the device reads them back:
+// pixels, many pictures in a frame), and prints each scene's pixels as the device reads them back:
 //     scene NAME WIDTH HEIGHT PIXELS
 // with PIXELS the 0xAARRGGBB words of the rows top down, eight hex digits each. The desktop build
 // and the page build the same program, so the browser test compares what WebGL draws with what
@@ -215,6 +215,34 @@ void WrittenBetweenDraws(gxtkGraphics& g, const Pictures& pictures) {
     g.SetMatrix(1, 0, 0, 1, 0, 0);
 }
 
+// Twelve pictures in one frame, more than a pipeline may keep at hand at once, the first drawn again
+// after the others; then one deleted and another made, whose texture may take the deleted one's
+// name: every draw shows its own picture.
+void ManyPictures(gxtkGraphics& g, const Pictures& pictures) {
+    gxtkSurface* made[6];
+    for (int i = 0; i < 6; ++i) made[i] = Picture(4 + 2 * i, 6, 4 - i % 2);
+    gxtkSurface* const all[] = {pictures.rgba,
+                                pictures.rgb,
+                                pictures.luminanceAlpha,
+                                pictures.luminance,
+                                pictures.glow,
+                                pictures.written,
+                                made[0],
+                                made[1],
+                                made[2],
+                                made[3],
+                                made[4],
+                                made[5]};
+    for (int i = 0; i < 12; ++i) g.DrawSurface(all[i], float(i % 6 * 21), float(i / 6 * 26));
+    g.DrawSurface(pictures.rgba, 0, 56);
+    made[0]->Discard();
+    gxtkSurface* replacement = Picture(12, 10, 3);
+    g.DrawSurface(replacement, 40, 56);
+    g.DrawSurface(made[5], 60, 56);
+    for (gxtkSurface* surface : made) surface->Discard();
+    replacement->Discard();
+}
+
 struct Scene {
     const char* name;
     void (*draw)(gxtkGraphics&, const Pictures&);
@@ -231,6 +259,7 @@ constexpr Scene Scenes[] = {
     {"transformed", Transformed},
     {"scissored", Scissored},
     {"written-between-draws", WrittenBetweenDraws},
+    {"many-pictures", ManyPictures},
 };
 
 void PrintScene(const char* name, Array<int>& pixels) {

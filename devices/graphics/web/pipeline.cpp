@@ -1,10 +1,14 @@
 // How the device's batches reach WebGL 1 in the page: one shader pair for every state the device
 // uses (vertex colour as the tint, a texture or none, blending set apart by the device), and a
-// frame's batches held back and drawn together: their vertices in one buffer upload, then one draw
-// call a batch. Each upload into a buffer that a draw of the frame still reads makes the browser's
-// GL wait for that draw (or copy the buffer), so uploads batch by batch cost most of a frame.
-// Quads draw with a fixed index buffer; batches of several polygons with indices made for them,
-// uploaded with the vertices.
+// frame's batches held back and drawn together: their vertices in one buffer upload, then as few
+// draw calls as the blend and scissor changes between them allow. Each upload into a buffer that a
+// draw of the frame still reads makes the browser's GL wait for that draw (or copy the buffer), so
+// uploads batch by batch cost most of a frame; and every WebGL call costs the page microseconds,
+// a frame's first draw tens of them, which the game's small frames feel. So batches on different pictures still draw together:
+// the pictures a frame's held batches read sit on texture units of their own, kept bound from one
+// frame to the next, and each vertex says which unit it reads (a branch on it in the fragment
+// shader, as in sprite batchers). Quads draw with a fixed index buffer; batches of several polygons
+// with indices made for them, uploaded with the vertices.
 #include "devices/graphics/drawcalls.h"
 #include "devices/graphics/graphics.h"
 #include "host/game.h"
@@ -13,6 +17,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <iterator>
 
 namespace {
 
@@ -21,36 +27,61 @@ constexpr const char* VertexShader = R"(
 attribute vec2 position;
 attribute vec2 texCoord;
 attribute vec4 colour;
+attribute float unit;
 uniform vec2 pixelToClip;
 varying vec2 uv;
 varying vec4 tint;
+varying float picture;
 void main() {
     gl_Position = vec4(position * pixelToClip + vec2(-1.0, 1.0), 0.0, 1.0);
     gl_PointSize = 1.0;
     uv = texCoord;
     tint = colour;
+    picture = unit;
 }
 )";
 
 // A texel times the tint, as fixed function's modulate does for every texture format the surfaces
-// make (luminance samples as (l, l, l, 1)). Texture coordinates need more than mediump's 11 bits
-// on the larger pictures.
+// make (luminance samples as (l, l, l, 1)); the tint alone where the vertex reads no picture (unit
+// 0). WebGL 1 indexes sampler arrays by constants only, hence the branches; a batch's vertices all
+// read one unit, so a triangle's fragments take one branch. Texture coordinates need more than
+// mediump's 11 bits on the larger pictures.
 constexpr const char* FragmentShader = R"(
 #ifdef GL_FRAGMENT_PRECISION_HIGH
 precision highp float;
 #else
 precision mediump float;
 #endif
-uniform bool textured;
-uniform sampler2D picture;
+uniform sampler2D pictures[7];
 varying vec2 uv;
 varying vec4 tint;
+varying float picture;
+vec4 texel() {
+    if (picture < 0.5) return vec4(1.0);
+    if (picture < 1.5) return texture2D(pictures[0], uv);
+    if (picture < 2.5) return texture2D(pictures[1], uv);
+    if (picture < 3.5) return texture2D(pictures[2], uv);
+    if (picture < 4.5) return texture2D(pictures[3], uv);
+    if (picture < 5.5) return texture2D(pictures[4], uv);
+    if (picture < 6.5) return texture2D(pictures[5], uv);
+    return texture2D(pictures[6], uv);
+}
 void main() {
-    gl_FragColor = textured ? texture2D(picture, uv) * tint : tint;
+    gl_FragColor = texel() * tint;
 }
 )";
 
-enum Attribute : GLuint { Position, TexCoord, Colour };
+enum Attribute : GLuint { Position, TexCoord, Colour, Unit };
+
+// Unit 0 is the surfaces': they bind there to make and write textures. Units 1 to 7 (WebGL 1 gives
+// a fragment shader at least eight) hold the pictures that held draws read.
+constexpr int PictureUnits = 7;
+
+// A vertex as the page's shader takes it: the device's, and the unit of its picture (0 for none).
+struct HeldVertex {
+    gxtkGraphics::Vertex vertex;
+    float unit;
+};
 
 // WebGL objects belong to the context, not to a device: every device of the page shares them, and
 // a new context gets its own.
@@ -63,10 +94,12 @@ struct Pipeline {
     // The index buffer bound.
     GLuint indices = 0;
     GLint pixelToClip = -1;
-    GLint textured = -1;
-    // The uniform's value, which the program keeps from one frame and one device to the next; a
-    // program starts with it false.
-    bool texturing = false;
+    // The texture bound on each picture unit (index 0 unused), kept from one frame to the next; when
+    // each was last chosen for a batch; and whether held draws read it.
+    GLuint unitTexture[PictureUnits + 1] = {};
+    unsigned unitUsed[PictureUnits + 1] = {};
+    bool unitHeld[PictureUnits + 1] = {};
+    unsigned batches = 0;
     // The canvas size the viewport and projection were set for.
     int width = 0;
     int height = 0;
@@ -77,14 +110,13 @@ struct Pipeline {
     int scissorBox[4] = {-1, -1, -1, -1};
 } pipeline;
 
-// A batch held back: where its vertices (and its polygons' indices) lie among the frame's, how to
-// draw them, and its texture (0 for none).
+// A run of held batches drawn with one call: where its vertices (or its triangles' indices) lie
+// among the frame's, and how to draw them.
 struct HeldDraw {
     GLenum mode;
     enum Source { Vertices, Quads, Polygons } source;
-    GLint first;   // vertex, or index for Polygons
+    GLint first;   // vertex, or index for Quads and Polygons
     GLsizei count; // vertices, or indices for Quads and Polygons
-    GLuint texture;
 };
 
 // Sixteen full batches: a frame of the game holds a handful. Quad indices for all of them fit in
@@ -95,7 +127,7 @@ constexpr int HeldDraws = 256;
 constexpr int HeldIndices = 3 * HeldVertices;
 
 struct Held {
-    gxtkGraphics::Vertex vertices[HeldVertices];
+    HeldVertex vertices[HeldVertices];
     GLushort indices[HeldIndices];
     HeldDraw draws[HeldDraws];
     int vertexCount = 0;
@@ -128,6 +160,7 @@ GLuint LinkedProgram() {
     glBindAttribLocation(program, Position, "position");
     glBindAttribLocation(program, TexCoord, "texCoord");
     glBindAttribLocation(program, Colour, "colour");
+    glBindAttribLocation(program, Unit, "unit");
     glLinkProgram(program);
     // The program keeps them.
     glDeleteShader(vertex);
@@ -147,17 +180,26 @@ GLuint BufferOf(GLenum target, GLsizeiptr size, const void* data, GLenum usage) 
 // device draws in the page.
 void SetVertexSources() {
     using Vertex = gxtkGraphics::Vertex;
+    const auto at = [](std::size_t offset) { return reinterpret_cast<const void*>(offset); };
     glUseProgram(pipeline.program);
     glBindBuffer(GL_ARRAY_BUFFER, pipeline.vertexBuffer);
     glEnableVertexAttribArray(Position);
-    glVertexAttribPointer(Position, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+    glVertexAttribPointer(Position, 2, GL_FLOAT, GL_FALSE, sizeof(HeldVertex), at(offsetof(Vertex, x)));
     glEnableVertexAttribArray(TexCoord);
-    glVertexAttribPointer(TexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<const void*>(offsetof(Vertex, u)));
+    glVertexAttribPointer(TexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(HeldVertex), at(offsetof(Vertex, u)));
     glEnableVertexAttribArray(Colour);
-    glVertexAttribPointer(Colour, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                          reinterpret_cast<const void*>(offsetof(Vertex, colour)));
+    glVertexAttribPointer(Colour, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(HeldVertex),
+                          at(offsetof(Vertex, colour)));
+    glEnableVertexAttribArray(Unit);
+    glVertexAttribPointer(Unit, 1, GL_FLOAT, GL_FALSE, sizeof(HeldVertex), at(offsetof(HeldVertex, unit)));
     glEnable(GL_BLEND);
+}
+
+// The shader's pictures[i] reads unit i + 1.
+void SetPictureUnits() {
+    GLint units[PictureUnits];
+    for (int i = 0; i < PictureUnits; ++i) units[i] = i + 1;
+    glUniform1iv(glGetUniformLocation(pipeline.program, "pictures"), PictureUnits, units);
 }
 
 void MakePipeline() {
@@ -167,7 +209,6 @@ void MakePipeline() {
     pipeline.seq = glfwGraphicsSeq;
     pipeline.program = LinkedProgram();
     pipeline.pixelToClip = glGetUniformLocation(pipeline.program, "pixelToClip");
-    pipeline.textured = glGetUniformLocation(pipeline.program, "textured");
     pipeline.vertexBuffer = BufferOf(GL_ARRAY_BUFFER, sizeof held.vertices, nullptr, GL_STREAM_DRAW);
     gxtkGraphics::WriteQuadIndices(quadIndices, HeldVertices / 4);
     pipeline.quadIndexBuffer =
@@ -176,6 +217,7 @@ void MakePipeline() {
         BufferOf(GL_ELEMENT_ARRAY_BUFFER, sizeof held.indices, nullptr, GL_STREAM_DRAW);
     pipeline.indices = pipeline.polygonIndexBuffer;
     SetVertexSources();
+    SetPictureUnits();
 }
 
 void BindIndices(GLuint buffer) {
@@ -184,10 +226,26 @@ void BindIndices(GLuint buffer) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
 }
 
-void SetTexturing(bool on) {
-    if (pipeline.texturing == on) return;
-    pipeline.texturing = on;
-    glUniform1i(pipeline.textured, on);
+// The unit that holds `texture` for the held draws, binding it to the one unused longest when no
+// unit has it; all of them taken by held draws, those are drawn first. 0 for no texture.
+int PictureUnit(GLuint texture) {
+    if (texture == 0) return 0;
+    int unit = 0;
+    for (int u = 1; u <= PictureUnits && unit == 0; ++u)
+        if (pipeline.unitTexture[u] == texture) unit = u;
+    if (unit == 0) {
+        if (std::all_of(pipeline.unitHeld + 1, pipeline.unitHeld + PictureUnits + 1, std::identity{}))
+            gxtkGraphics::SubmitDraws();
+        unit = int(std::min_element(pipeline.unitUsed + 1, pipeline.unitUsed + PictureUnits + 1) -
+                   pipeline.unitUsed);
+        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glActiveTexture(GL_TEXTURE0);
+        pipeline.unitTexture[unit] = texture;
+    }
+    pipeline.unitUsed[unit] = ++pipeline.batches;
+    pipeline.unitHeld[unit] = true;
+    return unit;
 }
 
 // The triangles of `polygons` n-gons lying one after another from vertex `first`, each as a fan
@@ -211,9 +269,22 @@ bool Fits(int count) {
            held.indexCount + 3 * count <= HeldIndices;
 }
 
+// The held draw's run, extended by `draw` when that follows on in the same buffer and draws alike
+// (a fan is one polygon only); false when it cannot.
+bool Extends(HeldDraw& run, const HeldDraw& draw) {
+    if (run.mode != draw.mode || run.source != draw.source || run.mode == GL_TRIANGLE_FAN ||
+        run.first + run.count != draw.first)
+        return false;
+    run.count += draw.count;
+    return true;
+}
+
+void Hold(const HeldDraw& draw) {
+    if (held.drawCount > 0 && Extends(held.draws[held.drawCount - 1], draw)) return;
+    held.draws[held.drawCount++] = draw;
+}
+
 void Draw(const HeldDraw& draw) {
-    SetTexturing(draw.texture != 0);
-    if (draw.texture) gxtkSurface::BindTexture(draw.texture);
     if (draw.source == HeldDraw::Vertices) return gxtkDrawCalls::Arrays(draw.mode, draw.first, draw.count);
     // WebGL takes an index buffer's offset in bytes where OpenGL takes a pointer.
     const auto* offset = reinterpret_cast<const GLushort*>(std::intptr_t(draw.first) * sizeof(GLushort));
@@ -237,7 +308,7 @@ void gxtkGraphics::FinishFrame() { SubmitDraws(); }
 
 void gxtkGraphics::SubmitDraws() {
     if (held.drawCount == 0 || pipeline.seq != glfwGraphicsSeq) return;
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(held.vertexCount * sizeof(Vertex)), held.vertices);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(held.vertexCount * sizeof(HeldVertex)), held.vertices);
     if (held.indexCount > 0) {
         BindIndices(pipeline.polygonIndexBuffer);
         glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(held.indexCount * sizeof(GLushort)),
@@ -245,6 +316,15 @@ void gxtkGraphics::SubmitDraws() {
     }
     for (int i = 0; i < held.drawCount; ++i) Draw(held.draws[i]);
     held.vertexCount = held.indexCount = held.drawCount = 0;
+    std::fill(std::begin(pipeline.unitHeld), std::end(pipeline.unitHeld), false);
+}
+
+void gxtkGraphics::DeleteTexture(GLuint texture) {
+    SubmitDraws();
+    glDeleteTextures(1, &texture);
+    // Deleting a texture unbinds it, and its name may come back for another.
+    for (GLuint& bound : pipeline.unitTexture)
+        if (bound == texture) bound = 0;
 }
 
 void gxtkGraphics::SetBlendFunction(int mode) {
@@ -273,15 +353,17 @@ void gxtkGraphics::SetScissorBox(bool on, int x, int y, int w, int h) {
 
 void gxtkGraphics::DrawBatch() {
     if (!Fits(batchCount)) SubmitDraws();
+    const auto unit = float(PictureUnit(batchSurface ? batchSurface->texture : 0));
     const bool quads = batchType == 4;
     // Quads are drawn by the fixed indices, which count from a multiple of four.
     if (quads) held.vertexCount = (held.vertexCount + 3) / 4 * 4;
     const int first = held.vertexCount;
-    std::copy(vertices, vertices + batchCount, held.vertices + first);
+    std::transform(vertices, vertices + batchCount, held.vertices + first, [unit](const Vertex& vertex) {
+        return HeldVertex{vertex, unit};
+    });
     held.vertexCount += batchCount;
 
-    HeldDraw& draw = held.draws[held.drawCount++];
-    draw = {GL_TRIANGLES, HeldDraw::Vertices, first, batchCount, batchSurface ? batchSurface->texture : 0};
+    HeldDraw draw{GL_TRIANGLES, HeldDraw::Vertices, first, batchCount};
     switch (batchType) {
     case 1:
         draw.mode = GL_POINTS;
@@ -306,6 +388,7 @@ void gxtkGraphics::DrawBatch() {
         AddFanIndices(first, batchType, batchCount / batchType);
         draw.count = held.indexCount - draw.first;
     }
+    Hold(draw);
 }
 
 // WebGL reads only RGBA bytes: red and blue change places for the device's words.
