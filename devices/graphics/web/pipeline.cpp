@@ -4,11 +4,11 @@
 // draw calls as the blend and scissor changes between them allow. Each upload into a buffer that a
 // draw of the frame still reads makes the browser's GL wait for that draw (or copy the buffer), so
 // uploads batch by batch cost most of a frame; and every WebGL call costs the page microseconds,
-// a frame's first draw tens of them, which the game's small frames feel. So batches on different pictures still draw together:
-// the pictures a frame's held batches read sit on texture units of their own, kept bound from one
-// frame to the next, and each vertex says which unit it reads (a branch on it in the fragment
-// shader, as in sprite batchers). Quads draw with a fixed index buffer; batches of several polygons
-// with indices made for them, uploaded with the vertices.
+// a frame's first draw tens of them, which the game's small frames feel. So batches on different
+// pictures still draw together: the pictures a frame's held batches read sit on texture units of
+// their own, kept bound from one frame to the next, and each vertex says which unit it reads (a
+// branch on it in the fragment shader, as in sprite batchers). Quads draw with a fixed index
+// buffer; batches of several polygons with indices made for them, uploaded with the vertices.
 #include "devices/graphics/drawcalls.h"
 #include "devices/graphics/graphics.h"
 #include "host/game.h"
