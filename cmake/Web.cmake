@@ -23,9 +23,11 @@ add_library(Threads::Threads INTERFACE IMPORTED)
 # Fills in what Emscripten's older C++ library lacks.
 include_directories(SYSTEM BEFORE ${PROJECT_SOURCE_DIR}/host/web/cxx)
 
-# The runtime and the game throw and catch their own exceptions.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# The runtime and the game throw and catch their own exceptions, with WebAssembly's own exception
+# handling: Emscripten's older scheme routes every call that may throw past a live destructor
+# through JavaScript, which costs the game's frames and an eighth of the module's size.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
 
 # In the browser build a file in a folder's web/ subfolder takes the place of its namesake in the
 # folder: the host's window, files and threads, stb_vorbis for Ogg in place of libvorbisfile (which
