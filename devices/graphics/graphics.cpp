@@ -365,6 +365,8 @@ int gxtkGraphics::ReadPixels(Array<int> pixels, int x, int y, int w, int h, int 
 int gxtkGraphics::WritePixels2(gxtkSurface* surface, Array<int> pixels, int x, int y, int w, int h,
                                int offset, int pitch) {
     if (w <= 0 || h <= 0 || !RectFitsArray(pixels.Length(), offset, w, h, pitch)) return 0;
+    // Draws of the picture waiting in the batch show the pixels they were drawn with.
+    if (surface == batchSurface) Flush();
     surface->SetSubData(x, y, w, h, &pixels[offset], pitch);
     return 0;
 }

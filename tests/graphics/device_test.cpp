@@ -649,6 +649,18 @@ void DrawInANewWindow(gxtkGraphics* device, gxtkSurface* surface) {
     device->EndRender();
 }
 
+// A draw waiting in the batch when its picture is written shows the pixels it was drawn with.
+TEST_F(Device, ADrawBeforeAWriteKeepsThePixelsItWasDrawnWith) {
+    gxtkSurface* surface = SurfaceOf(2, 2, std::vector<int>(4, int(0xFF0000FFu)));
+    device->DrawSurface(surface, 10, 10);
+    device->WritePixels2(surface, Array<int>(std::vector<int>(4, int(0xFFFF0000u)).data(), 4), 0, 0, 2, 2, 0,
+                         2);
+    device->DrawSurface(surface, 20, 10);
+    device->EndRender();
+    EXPECT_EQ(PixelAt(10, 10), (Rgb{0, 0, 255}));
+    EXPECT_EQ(PixelAt(20, 10), (Rgb{255, 0, 0}));
+}
+
 // Written pixels are no longer the file's: the surface keeps them, with the file's others.
 TEST_F(Device, PixelsWrittenIntoALoadedSurfaceOutliveANewWindow) {
     gltest::TempImages images;
