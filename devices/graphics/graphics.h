@@ -7,9 +7,9 @@
 // Every primitive goes into one 1024-vertex batch held in this object. A primitive joins the batch
 // when its type (the vertex count per primitive) and its surface match and it fits; otherwise the
 // batch is flushed first. Besides that, only blend and scissor changes, a write into the batch's
-// picture, ReadPixels and EndRender flush; Cls throws the batch away. Colour and matrix changes never flush:
-// vertices are transformed and coloured on the CPU as they are added, and the OpenGL model-view matrix stays
-// the identity.
+// picture, ReadPixels and EndRender flush; Cls throws the batch away. Colour and matrix changes
+// never flush: vertices are transformed and coloured on the CPU as they are added, and the OpenGL
+// model-view matrix stays the identity.
 //
 // The device remembers the blend mode, scissor rectangle and texturing it last gave OpenGL during
 // a frame: asking for the state it already has neither flushes nor calls OpenGL, so a frame costs
