@@ -15,7 +15,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -141,11 +141,6 @@ class BoardProcess {
         : name(std::move(processName)) {
         int outPipe[2], errPipe[2];
         if (pipe2(outPipe, O_CLOEXEC) || pipe2(errPipe, O_CLOEXEC)) std::abort();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
         std::vector<std::string> args = {SPINDRIFT_BOARD_EXE};
         args.insert(args.end(), options.begin(), options.end());
         std::vector<char*> argv;
@@ -165,8 +160,7 @@ class BoardProcess {
         std::vector<char*> envp;
         for (std::string& entry : environment) envp.push_back(entry.data());
         envp.push_back(nullptr);
-        if (posix_spawn(&pid, SPINDRIFT_BOARD_EXE, &actions, nullptr, argv.data(), envp.data())) pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        pid = Spawn(argv.data(), envp.data(), outPipe[1], errPipe[1]);
         close(outPipe[1]);
         close(errPipe[1]);
         fds[0] = outPipe[0];
@@ -213,6 +207,20 @@ class BoardProcess {
     std::string firstLine; // the first line of its standard output
 
   private:
+    // Forked rather than spawned so that the board dies with the test: a test binary killed
+    // mid-run (a timeout, a debugger) leaves no server holding its port and database. Only
+    // async-signal-safe calls between fork and exec, the test having threads.
+    static pid_t Spawn(char* const argv[], char* const envp[], int out, int err) {
+        const pid_t parent = getpid();
+        const pid_t child = fork();
+        if (child != 0) return child;
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
+        const int input = open("/dev/null", O_RDONLY);
+        if (input < 0 || dup2(input, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+        execve(SPINDRIFT_BOARD_EXE, argv, envp);
+        _exit(127);
+    }
+
     void Read() {
         bool open[2] = {true, true};
         while (!stopping && (open[0] || open[1])) {
