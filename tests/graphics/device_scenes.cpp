@@ -1,6 +1,7 @@
 // Draws a set of scenes through the graphics device, each covering a part of what the device does
 // (primitives, blend modes, tint and alpha, every texture format, transforms, scissors, written
-// pixels, many pictures in a frame), and prints each scene's pixels as the device reads them back:
+// pixels, many pictures in a frame, the same drawn again), and prints each scene's pixels as the
+// device reads them back:
 //     scene NAME WIDTH HEIGHT PIXELS
 // with PIXELS the 0xAARRGGBB words of the rows top down, eight hex digits each. The desktop build
 // and the page build the same program, so the browser test compares what WebGL draws with what
@@ -243,6 +244,25 @@ void ManyPictures(gxtkGraphics& g, const Pictures& pictures) {
     replacement->Discard();
 }
 
+// A rectangle, a picture and two pentagons, drawn again added to themselves, then as many moved
+// down: a pipeline that keeps what it sent last draws the repeat from it, and must send the moved
+// ones although their count and their polygons' indices are the same.
+void DrawnAgain(gxtkGraphics& g, const Pictures& pictures) {
+    const auto draw = [&](float y) {
+        g.SetColor(90, 40, 120);
+        g.DrawRect(6, y, 30, 20);
+        g.DrawPoly(Floats({80, y, 96, y + 4, 92, y + 20, 74, y + 22, 70, y + 8}));
+        g.DrawPoly(Floats({100, y, 116, y + 4, 112, y + 20, 104, y + 22, 98, y + 8}));
+        g.SetColor(255, 255, 255);
+        g.DrawSurface(pictures.rgb, 44, y);
+    };
+    draw(8);
+    g.SetBlend(1);
+    draw(8);
+    g.SetBlend(0);
+    draw(56);
+}
+
 struct Scene {
     const char* name;
     void (*draw)(gxtkGraphics&, const Pictures&);
@@ -260,6 +280,7 @@ constexpr Scene Scenes[] = {
     {"scissored", Scissored},
     {"written-between-draws", WrittenBetweenDraws},
     {"many-pictures", ManyPictures},
+    {"drawn-again", DrawnAgain},
 };
 
 void PrintScene(const char* name, Array<int>& pixels) {

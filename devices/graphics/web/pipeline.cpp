@@ -1,14 +1,15 @@
 // How the device's batches reach WebGL 1 in the page: one shader pair for every state the device
 // uses (vertex colour as the tint, a texture or none, blending set apart by the device), and a
-// frame's batches held back and drawn together: their vertices in one buffer upload, then as few
-// draw calls as the blend and scissor changes between them allow. Each upload into a buffer that a
-// draw of the frame still reads makes the browser's GL wait for that draw (or copy the buffer), so
-// uploads batch by batch cost most of a frame; and every WebGL call costs the page microseconds,
-// a frame's first draw tens of them, which the game's small frames feel. So batches on different
-// pictures still draw together: the pictures a frame's held batches read sit on texture units of
-// their own, kept bound from one frame to the next, and each vertex says which unit it reads (a
-// branch on it in the fragment shader, as in sprite batchers). Quads draw with a fixed index
-// buffer; batches of several polygons with indices made for them, uploaded with the vertices.
+// frame's batches held back and drawn together: their vertices in one buffer upload (none when
+// the buffer holds them from the submission before), then as few draw calls as the blend and
+// scissor changes between them allow. Each upload into a buffer that a draw of the frame still
+// reads makes the browser's GL wait for that draw (or copy the buffer), so uploads batch by batch
+// cost most of a frame; and every WebGL call costs the page microseconds, a frame's first draw
+// tens of them, which the game's small frames feel. So batches on different pictures still draw
+// together: the pictures a frame's held batches read sit on texture units of their own, kept
+// bound from one frame to the next, and each vertex says which unit it reads (a branch on it in
+// the fragment shader, as in sprite batchers). Quads draw with a fixed index buffer; batches of
+// several polygons with indices made for them, uploaded with the vertices.
 #include "devices/graphics/drawcalls.h"
 #include "devices/graphics/graphics.h"
 #include "host/game.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <iterator>
 
@@ -126,14 +128,22 @@ constexpr int HeldDraws = 256;
 // Each n-gon of a batch gives n - 2 triangles: at most three indices a vertex.
 constexpr int HeldIndices = 3 * HeldVertices;
 
-struct Held {
+// The vertices of held draws and their polygons' indices, as a submission sends them.
+struct Geometry {
     HeldVertex vertices[HeldVertices];
     GLushort indices[HeldIndices];
-    HeldDraw draws[HeldDraws];
     int vertexCount = 0;
     int indexCount = 0;
-    int drawCount = 0;
-} held;
+};
+
+// The held draws' geometry, and beside it the last submission's, which the buffers still hold: a
+// submission like the last (a screen at rest, as the menu mostly is) draws from the buffers as they
+// are. Sending vertices is what costs a browser most, by the kilobyte in Firefox.
+Geometry geometries[2];
+Geometry* held = &geometries[0];
+Geometry* sent = &geometries[1];
+HeldDraw heldDraws[HeldDraws];
+int heldDrawCount = 0;
 
 GLushort quadIndices[HeldVertices / 4 * 6];
 
@@ -204,17 +214,18 @@ void SetPictureUnits() {
 
 void MakePipeline() {
     pipeline = {};
-    // Draws held for an older context have nothing left to draw into.
-    held.vertexCount = held.indexCount = held.drawCount = 0;
+    // Draws held for an older context have nothing left to draw into, and its buffers are gone.
+    heldDrawCount = 0;
+    for (Geometry& geometry : geometries) geometry.vertexCount = geometry.indexCount = 0;
     pipeline.seq = glfwGraphicsSeq;
     pipeline.program = LinkedProgram();
     pipeline.pixelToClip = glGetUniformLocation(pipeline.program, "pixelToClip");
-    pipeline.vertexBuffer = BufferOf(GL_ARRAY_BUFFER, sizeof held.vertices, nullptr, GL_STREAM_DRAW);
+    pipeline.vertexBuffer = BufferOf(GL_ARRAY_BUFFER, sizeof held->vertices, nullptr, GL_STREAM_DRAW);
     gxtkGraphics::WriteQuadIndices(quadIndices, HeldVertices / 4);
     pipeline.quadIndexBuffer =
         BufferOf(GL_ELEMENT_ARRAY_BUFFER, sizeof quadIndices, quadIndices, GL_STATIC_DRAW);
     pipeline.polygonIndexBuffer =
-        BufferOf(GL_ELEMENT_ARRAY_BUFFER, sizeof held.indices, nullptr, GL_STREAM_DRAW);
+        BufferOf(GL_ELEMENT_ARRAY_BUFFER, sizeof held->indices, nullptr, GL_STREAM_DRAW);
     pipeline.indices = pipeline.polygonIndexBuffer;
     SetVertexSources();
     SetPictureUnits();
@@ -251,7 +262,7 @@ int PictureUnit(GLuint texture) {
 // The triangles of `polygons` n-gons lying one after another from vertex `first`, each as a fan
 // from its first vertex, added to the held indices.
 void AddFanIndices(int first, int n, int polygons) {
-    GLushort* out = held.indices + held.indexCount;
+    GLushort* out = held->indices + held->indexCount;
     for (int start = first; start < first + n * polygons; start += n) {
         for (int i = 1; i + 1 < n; ++i) {
             *out++ = GLushort(start);
@@ -259,14 +270,14 @@ void AddFanIndices(int first, int n, int polygons) {
             *out++ = GLushort(start + i + 1);
         }
     }
-    held.indexCount = int(out - held.indices);
+    held->indexCount = int(out - held->indices);
 }
 
 // Whether a batch of `count` vertices (and up to three indices each) still fits beside the held
 // ones, quads starting on a multiple of four.
 bool Fits(int count) {
-    return held.drawCount < HeldDraws && (held.vertexCount + 3) / 4 * 4 + count <= HeldVertices &&
-           held.indexCount + 3 * count <= HeldIndices;
+    return heldDrawCount < HeldDraws && (held->vertexCount + 3) / 4 * 4 + count <= HeldVertices &&
+           held->indexCount + 3 * count <= HeldIndices;
 }
 
 // The held draw's run, extended by `draw` when that follows on in the same buffer and draws alike
@@ -280,8 +291,8 @@ bool Extends(HeldDraw& run, const HeldDraw& draw) {
 }
 
 void Hold(const HeldDraw& draw) {
-    if (held.drawCount > 0 && Extends(held.draws[held.drawCount - 1], draw)) return;
-    held.draws[held.drawCount++] = draw;
+    if (heldDrawCount > 0 && Extends(heldDraws[heldDrawCount - 1], draw)) return;
+    heldDraws[heldDrawCount++] = draw;
 }
 
 void Draw(const HeldDraw& draw) {
@@ -290,6 +301,27 @@ void Draw(const HeldDraw& draw) {
     const auto* offset = reinterpret_cast<const GLushort*>(std::intptr_t(draw.first) * sizeof(GLushort));
     BindIndices(draw.source == HeldDraw::Quads ? pipeline.quadIndexBuffer : pipeline.polygonIndexBuffer);
     gxtkDrawCalls::Elements(draw.mode, draw.count, offset);
+}
+
+template <typename T> bool SameItems(const T* a, int aCount, const T* b, int bCount) {
+    return aCount == bCount && std::memcmp(a, b, sizeof(T) * std::size_t(aCount)) == 0;
+}
+
+// Sends the held geometry to the buffers unless they hold it already; then it is the sent one, and
+// the other store takes the next. Indices are compared only with a submission that had some: one
+// without them left the buffer's older ones.
+void SendGeometry() {
+    if (!SameItems(held->vertices, held->vertexCount, sent->vertices, sent->vertexCount))
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(held->vertexCount * sizeof(HeldVertex)),
+                        held->vertices);
+    if (held->indexCount > 0 &&
+        !SameItems(held->indices, held->indexCount, sent->indices, sent->indexCount)) {
+        BindIndices(pipeline.polygonIndexBuffer);
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(held->indexCount * sizeof(GLushort)),
+                        held->indices);
+    }
+    std::swap(held, sent);
+    held->vertexCount = held->indexCount = 0;
 }
 
 } // namespace
@@ -307,15 +339,10 @@ void gxtkGraphics::SetUpPipeline() {
 void gxtkGraphics::FinishFrame() { SubmitDraws(); }
 
 void gxtkGraphics::SubmitDraws() {
-    if (held.drawCount == 0 || pipeline.seq != glfwGraphicsSeq) return;
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(held.vertexCount * sizeof(HeldVertex)), held.vertices);
-    if (held.indexCount > 0) {
-        BindIndices(pipeline.polygonIndexBuffer);
-        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(held.indexCount * sizeof(GLushort)),
-                        held.indices);
-    }
-    for (int i = 0; i < held.drawCount; ++i) Draw(held.draws[i]);
-    held.vertexCount = held.indexCount = held.drawCount = 0;
+    if (heldDrawCount == 0 || pipeline.seq != glfwGraphicsSeq) return;
+    SendGeometry();
+    for (int i = 0; i < heldDrawCount; ++i) Draw(heldDraws[i]);
+    heldDrawCount = 0;
     std::fill(std::begin(pipeline.unitHeld), std::end(pipeline.unitHeld), false);
 }
 
@@ -356,12 +383,12 @@ void gxtkGraphics::DrawBatch() {
     const auto unit = float(PictureUnit(batchSurface ? batchSurface->texture : 0));
     const bool quads = batchType == 4;
     // Quads are drawn by the fixed indices, which count from a multiple of four.
-    if (quads) held.vertexCount = (held.vertexCount + 3) / 4 * 4;
-    const int first = held.vertexCount;
-    std::transform(vertices, vertices + batchCount, held.vertices + first, [unit](const Vertex& vertex) {
+    if (quads) held->vertexCount = (held->vertexCount + 3) / 4 * 4;
+    const int first = held->vertexCount;
+    std::transform(vertices, vertices + batchCount, held->vertices + first, [unit](const Vertex& vertex) {
         return HeldVertex{vertex, unit};
     });
-    held.vertexCount += batchCount;
+    held->vertexCount += batchCount;
 
     HeldDraw draw{GL_TRIANGLES, HeldDraw::Vertices, first, batchCount};
     switch (batchType) {
@@ -384,9 +411,9 @@ void gxtkGraphics::DrawBatch() {
             break;
         }
         draw.source = HeldDraw::Polygons;
-        draw.first = held.indexCount;
+        draw.first = held->indexCount;
         AddFanIndices(first, batchType, batchCount / batchType);
-        draw.count = held.indexCount - draw.first;
+        draw.count = held->indexCount - draw.first;
     }
     Hold(draw);
 }
