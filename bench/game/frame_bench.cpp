@@ -1,8 +1,9 @@
 // The cost of a frame as the host runs it. A round's draw list, recorded by the game itself after
 // scripted updates of play, is replayed through p_OnRender (the render submission, as CPU time of
 // the main thread and as a share of the 16.7 ms frame, with its draw calls); and whole frames,
-// update and render, of the menu and of a round count the heap blocks they take and the requests
-// they send to the display server, also while a round is on its way to the world score board.
+// update and render, of the menu and of a round are timed (median and 95th percentile) and count
+// the heap blocks they take and the requests they send to the display server, also while a round
+// is on its way to the world score board.
 // Needs a display: the game runs on the host's real window.
 #include "bench/game/game_bench.h"
 #include "devices/graphics/drawcalls.h"
@@ -15,11 +16,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -96,17 +99,28 @@ void BM_RoundUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_RoundUpdate)->Iterations(30)->Unit(benchmark::kMicrosecond);
 
-// Whole frames, update and render: heap blocks taken by the program (not the driver's), requests
-// to the display server and draw calls, per frame.
+// The frame at `share` of the way from the quickest to the slowest, in microseconds.
+double Percentile(std::vector<double> seconds, double share) {
+    std::sort(seconds.begin(), seconds.end());
+    return 1e6 * seconds[std::min(seconds.size() - 1, std::size_t(share * double(seconds.size())))];
+}
+
+// Whole frames, update and render: their median and 95th percentile (as the page's browser test
+// reports its frames), heap blocks taken by the program (not the driver's), requests to the
+// display server and draw calls, per frame.
 void FrameCosts(benchmark::State& state) {
     long blocks = 0, driverBlocks = 0, draws = 0;
     unsigned long requests = 0;
+    std::vector<double> frames;
+    frames.reserve(std::size_t(state.max_iterations));
     for (auto _ : state) {
         const unsigned long before = gamebench::DisplayRequests();
         const long drawsBefore = gxtkDrawCalls::Count();
         gamebench::StartCounting();
+        const auto start = std::chrono::steady_clock::now();
         Host()->UpdateGame();
         Host()->RenderGame();
+        frames.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         blocks += gamebench::StopCounting();
         driverBlocks += gamebench::DriverAllocations();
         requests += gamebench::DisplayRequests() - before;
@@ -116,6 +130,8 @@ void FrameCosts(benchmark::State& state) {
         state.ResumeTiming();
     }
     const auto n = double(state.iterations());
+    state.counters["median_us"] = Percentile(frames, 0.5);
+    state.counters["p95_us"] = Percentile(frames, 0.95);
     state.counters["allocs_per_frame"] = double(blocks) / n;
     state.counters["driver_allocs_per_frame"] = double(driverBlocks) / n;
     state.counters["display_requests_per_frame"] = double(requests) / n;
@@ -128,13 +144,14 @@ void BM_MenuFrame(benchmark::State& state) {
     for (int i = 0; i < 60; ++i) Frame();
     FrameCosts(state);
 }
-BENCHMARK(BM_MenuFrame)->Iterations(60)->Unit(benchmark::kMicrosecond);
+// Two seconds of frames, as the page's browser test times them.
+BENCHMARK(BM_MenuFrame)->Iterations(120)->Unit(benchmark::kMicrosecond);
 
 void BM_RoundFrame(benchmark::State& state) {
     RoundInPlay();
     FrameCosts(state);
 }
-BENCHMARK(BM_RoundFrame)->Iterations(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RoundFrame)->Iterations(120)->Unit(benchmark::kMicrosecond);
 
 // A board on loopback that takes the game's request and never answers, so that its send stays in
 // flight for as long as the process runs.
