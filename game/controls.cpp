@@ -5,6 +5,7 @@
 #include "game/my_app.h"
 
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <initializer_list>
 
@@ -96,9 +97,11 @@ bool AnyKeyDown(const ActionRow& row) {
     return false;
 }
 
+// Only the row's own buttons are read: an action has one to three of a pad's 32, and every update
+// asks this of each action for each of four pads.
 bool AnyButtonDown(const ActionRow& row, int player) {
-    for (int button = 0; button < vx_input_joyButtons; ++button)
-        if ((row.buttons >> button & 1) && vx_input_KeyDown(PadButtonKey(player, button))) return true;
+    for (unsigned buttons = row.buttons; buttons != 0; buttons &= buttons - 1)
+        if (vx_input_KeyDown(PadButtonKey(player, std::countr_zero(buttons)))) return true;
     return false;
 }
 
