@@ -17,7 +17,8 @@
 // The page's pipeline holds a frame's batches back until something would change what they draw
 // or read it (a blend or scissor change, Cls, ReadPixels, a texture written or deleted, the end
 // of the frame), so that their vertices reach WebGL in one upload, and draws batches that follow
-// one another with one call even where their pictures differ; the desktop's draws at once.
+// one another with one call even where their pictures differ; and it leaves undrawn a frame that
+// would only draw again what the canvas shows. The desktop's draws at once.
 #pragma once
 
 #include "devices/graphics/surface.h"

@@ -1,7 +1,7 @@
 // Draws a set of scenes through the graphics device, each covering a part of what the device does
 // (primitives, blend modes, tint and alpha, every texture format, transforms, scissors, written
-// pixels, many pictures in a frame, the same drawn again), and prints each scene's pixels as the
-// device reads them back:
+// pixels, many pictures in a frame, the same drawn again, and in frame after frame), and prints each
+// scene's pixels as the device reads them back:
 //     scene NAME WIDTH HEIGHT PIXELS
 // with PIXELS the 0xAARRGGBB words of the rows top down, eight hex digits each. The desktop build
 // and the page build the same program, so the browser test compares what WebGL draws with what
@@ -263,6 +263,35 @@ void DrawnAgain(gxtkGraphics& g, const Pictures& pictures) {
     draw(56);
 }
 
+// A picture drawn the same in frame after frame, as a screen at rest is, and written between two of
+// them: the frame after the write shows the new pixels. (The page does not draw again what its
+// canvas shows already; the write must make it draw.)
+void WrittenBetweenFrames(gxtkGraphics& g, const Pictures& pictures) {
+    // Each frame covers what the last drew, as a screen's background does: the frames here reach
+    // no screen between them, so a translucent picture would otherwise build up frame on frame.
+    const auto drawAndEnd = [&] {
+        g.SetColor(40, 44, 48);
+        g.DrawRect(8, 8, 32, 32);
+        g.SetColor(255, 255, 255);
+        g.SetMatrix(4, 0, 0, 4, 0, 0);
+        g.DrawSurface(pictures.written, 2, 2);
+        g.SetMatrix(1, 0, 0, 1, 0, 0);
+        g.EndRender();
+    };
+    drawAndEnd();
+    for (int i = 0; i < 2; ++i) {
+        g.BeginRender();
+        drawAndEnd();
+    }
+    Array<int> checks(32);
+    for (int i = 0; i < 32; ++i) checks[i] = (i + i / 4) % 2 ? int(0xFF2040C0u) : int(0xFFF0E020u);
+    g.WritePixels2(pictures.written, checks, 0, 0, 4, 8, 0, 4);
+    g.BeginRender();
+    drawAndEnd();
+    // The scene is read in a frame of its own, after the last one has ended.
+    g.BeginRender();
+}
+
 struct Scene {
     const char* name;
     void (*draw)(gxtkGraphics&, const Pictures&);
@@ -281,6 +310,7 @@ constexpr Scene Scenes[] = {
     {"written-between-draws", WrittenBetweenDraws},
     {"many-pictures", ManyPictures},
     {"drawn-again", DrawnAgain},
+    {"written-between-frames", WrittenBetweenFrames},
 };
 
 void PrintScene(const char* name, Array<int>& pixels) {

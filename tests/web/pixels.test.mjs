@@ -1,8 +1,9 @@
 // The page draws what the desktop draws: the graphics device's scenes (tests/graphics/
 // device_scenes.cpp: primitives, blend modes, tint and alpha, every texture format, transforms,
-// scissors, written pixels, many pictures in a frame, the same drawn again), drawn through WebGL in
-// each browser, match the desktop's OpenGL drawing of them pixel for pixel, within a tolerance for
-// what rasterisers may legitimately do differently:
+// scissors, written pixels, many pictures in a frame, the same drawn again, and in frame after frame
+// with its picture written between), drawn through WebGL in each browser, match the desktop's
+// OpenGL drawing of them pixel for pixel, within a tolerance for what rasterisers may legitimately
+// do differently:
 // - every channel of every pixel within 1 (blending and the colour conversions round differently
 //   by a step);
 // - besides that, at most 40 pixels of a scene's 12,288 anywhere: the end pixels of lines (which

@@ -92,6 +92,27 @@ async function keepCosts(label) {
   });
 }
 
+// How many of the page's next `count` frames draw into the canvas (one that draws nothing leaves it
+// showing the last frame drawn).
+const framesDrawing = count => page.evaluate(count => new Promise(resolve => {
+  const drawing = ['drawArrays', 'drawElements', 'clear'];
+  let drew = false, frames = 0, framesThatDrew = 0;
+  for (const name of drawing) {
+    Module.ctx[name] = function(...args) {
+      drew = true;
+      return WebGLRenderingContext.prototype[name].apply(this, args);
+    };
+  }
+  Module.postMainLoop = () => {
+    framesThatDrew += drew;
+    drew = false;
+    if (++frames < count) return;
+    delete Module.postMainLoop;
+    for (const name of drawing) delete Module.ctx[name];
+    resolve(framesThatDrew);
+  };
+}), count);
+
 // The state file as the game wrote it and as IndexedDB holds it, once both agree.
 function keptState() {
   return page.evaluate(() => new Promise(resolve => {
@@ -216,6 +237,13 @@ for (const name of browsers) describe(`in ${name}`, () => {
     await shoot('menu.png');
     await measureFrom();
     await keepCosts('menu');
+  });
+
+  test('the menu at rest is not drawn again frame after frame, and the canvas goes on showing it', async () => {
+    assert.ok(await framesDrawing(60) <= 6, 'at most one frame in ten of the menu at rest draws');
+    const picture = await canvasPicture();
+    assert.ok(menuShare(picture) > 0.5);
+    assert.equal(stripDifference(stripOf(picture), freshStrip), 0);
   });
 
   test('the canvas follows the page\'s size', async () => {

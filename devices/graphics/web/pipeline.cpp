@@ -9,7 +9,8 @@
 // together: the pictures a frame's held batches read sit on texture units of their own, kept
 // bound from one frame to the next, and each vertex says which unit it reads (a branch on it in
 // the fragment shader, as in sprite batchers). Quads draw with a fixed index buffer; batches of
-// several polygons with indices made for them, uploaded with the vertices.
+// several polygons with indices made for them, uploaded with the vertices. A frame that would draw
+// just what the last one drew is not drawn: the canvas goes on showing it.
 #include "devices/graphics/drawcalls.h"
 #include "devices/graphics/graphics.h"
 #include "host/game.h"
@@ -145,6 +146,20 @@ Geometry* sent = &geometries[1];
 HeldDraw heldDraws[HeldDraws];
 int heldDrawCount = 0;
 
+// What the canvas shows. WebGL presents a canvas only after a frame that drew into it, and the
+// page goes on showing the last one presented; so a frame whose draws are those of the last frame
+// drawn, with nothing changed that they read, is not drawn again: a screen at rest costs no WebGL
+// call. That holds only where a frame drew nothing but the draws held at its end. Anything else
+// since the end of the last frame (a draw in the middle of a frame, a clear, a picture written or
+// deleted, pixels read, a state or a picture unit set anew, a new canvas size) marks it changed.
+struct Shown {
+    HeldDraw draws[HeldDraws];
+    int drawCount = 0;
+    // The canvas shows `draws` of the vertices the buffers hold, and nothing else.
+    bool valid = false;
+    bool changed = true;
+} shown;
+
 GLushort quadIndices[HeldVertices / 4 * 6];
 
 GLuint CompiledShader(GLenum kind, const char* source) {
@@ -214,6 +229,7 @@ void SetPictureUnits() {
 
 void MakePipeline() {
     pipeline = {};
+    shown = {};
     // Draws held for an older context have nothing left to draw into, and its buffers are gone.
     heldDrawCount = 0;
     for (Geometry& geometry : geometries) geometry.vertexCount = geometry.indexCount = 0;
@@ -253,6 +269,7 @@ int PictureUnit(GLuint texture) {
         glBindTexture(GL_TEXTURE_2D, texture);
         glActiveTexture(GL_TEXTURE0);
         pipeline.unitTexture[unit] = texture;
+        shown.changed = true;
     }
     pipeline.unitUsed[unit] = ++pipeline.batches;
     pipeline.unitHeld[unit] = true;
@@ -307,43 +324,80 @@ template <typename T> bool SameItems(const T* a, int aCount, const T* b, int bCo
     return aCount == bCount && std::memcmp(a, b, sizeof(T) * std::size_t(aCount)) == 0;
 }
 
+// Whether the buffers hold the held vertices already. Indices are compared only with a submission
+// that had some: one without them left the buffer's older ones.
+bool VerticesSent() {
+    return SameItems(held->vertices, held->vertexCount, sent->vertices, sent->vertexCount);
+}
+bool IndicesSent() {
+    return held->indexCount == 0 ||
+           SameItems(held->indices, held->indexCount, sent->indices, sent->indexCount);
+}
+
 // Sends the held geometry to the buffers unless they hold it already; then it is the sent one, and
-// the other store takes the next. Indices are compared only with a submission that had some: one
-// without them left the buffer's older ones.
+// the other store takes the next.
 void SendGeometry() {
-    if (!SameItems(held->vertices, held->vertexCount, sent->vertices, sent->vertexCount))
+    if (!VerticesSent())
         glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(held->vertexCount * sizeof(HeldVertex)),
                         held->vertices);
-    if (held->indexCount > 0 &&
-        !SameItems(held->indices, held->indexCount, sent->indices, sent->indexCount)) {
+    if (!IndicesSent()) {
         BindIndices(pipeline.polygonIndexBuffer);
         glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(held->indexCount * sizeof(GLushort)),
                         held->indices);
     }
     std::swap(held, sent);
+}
+
+void DropHeld() {
     held->vertexCount = held->indexCount = 0;
+    heldDrawCount = 0;
+    std::fill(std::begin(pipeline.unitHeld), std::end(pipeline.unitHeld), false);
+}
+
+void DrawHeld() {
+    if (heldDrawCount == 0 || pipeline.seq != glfwGraphicsSeq) return;
+    SendGeometry();
+    for (int i = 0; i < heldDrawCount; ++i) Draw(heldDraws[i]);
+    DropHeld();
+}
+
+// Whether the held draws would draw again what the canvas shows.
+bool HeldDrawsShown() {
+    return shown.valid && !shown.changed &&
+           SameItems(heldDraws, heldDrawCount, shown.draws, shown.drawCount) && VerticesSent() &&
+           IndicesSent();
 }
 
 } // namespace
 
 void gxtkGraphics::SetUpPipeline() {
-    SubmitDraws();
+    if (heldDrawCount > 0) SubmitDraws();
     if (pipeline.seq != glfwGraphicsSeq) MakePipeline();
     if (width == pipeline.width && height == pipeline.height) return;
+    shown.changed = true;
     pipeline.width = width;
     pipeline.height = height;
     glViewport(0, 0, width, height);
     glUniform2f(pipeline.pixelToClip, 2.0f / float(width), -2.0f / float(height));
 }
 
-void gxtkGraphics::FinishFrame() { SubmitDraws(); }
+void gxtkGraphics::FinishFrame() {
+    if (HeldDrawsShown()) {
+        DropHeld();
+        return;
+    }
+    // Drawn where nothing else has drawn since the last frame, the held draws are all it shows.
+    shown.valid = !shown.changed && heldDrawCount > 0;
+    shown.drawCount = heldDrawCount;
+    std::copy(heldDraws, heldDraws + heldDrawCount, shown.draws);
+    DrawHeld();
+    shown.changed = false;
+}
 
+// Whoever asks for the held draws is about to change what they draw or read, or the canvas itself.
 void gxtkGraphics::SubmitDraws() {
-    if (heldDrawCount == 0 || pipeline.seq != glfwGraphicsSeq) return;
-    SendGeometry();
-    for (int i = 0; i < heldDrawCount; ++i) Draw(heldDraws[i]);
-    heldDrawCount = 0;
-    std::fill(std::begin(pipeline.unitHeld), std::end(pipeline.unitHeld), false);
+    shown.changed = true;
+    DrawHeld();
 }
 
 void gxtkGraphics::DeleteTexture(GLuint texture) {
