@@ -95,6 +95,9 @@ await() { await_for 600 "$@"; }
 # The game's window once it is shown: only then can it take the focus.
 window_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1; }
 
+# Whether the X server answers: on a busy machine the game could otherwise start before it does.
+display_answers() { xwininfo -root >/dev/null 2>&1; }
+
 # Started by its menu entry's command from another folder with a fresh HOME and no sound settings:
 # on losing the focus the game saves, and the state file lands in the player's data folder.
 menu_command_saves_in_the_players_data_folder_and_prints_no_library_lines() {
@@ -103,6 +106,7 @@ menu_command_saves_in_the_players_data_folder_and_prints_no_library_lines() {
     rm -rf "$home" "$elsewhere"
     mkdir -p "$home" "$elsewhere"
     command=$(sed -n 's/^Exec=//p' "$desktop_entry")
+    await display_answers || fail "the display $DISPLAY does not answer"
     # shellcheck disable=SC2086 # the Exec line is split into words as the desktop splits it
     (cd "$elsewhere" && exec env -u XDG_DATA_HOME -u ALSOFT_CONF -u ALSOFT_DRIVERS -u ALSOFT_LOGLEVEL \
         -u ALSOFT_LOGFILE -u LIBASOUND_DEBUG HOME="$home" $command \
