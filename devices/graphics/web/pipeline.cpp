@@ -334,13 +334,20 @@ bool IndicesSent() {
            SameItems(held->indices, held->indexCount, sent->indices, sent->indexCount);
 }
 
-// Sends the held geometry to the buffers unless they hold it already; then it is the sent one, and
-// the other store takes the next.
-void SendGeometry() {
-    if (!VerticesSent())
+// Whether the buffers hold each part of the held geometry already, asked once a submission: a
+// round's vertices are tens of kilobytes.
+struct GeometrySent {
+    bool vertices = VerticesSent();
+    bool indices = IndicesSent();
+};
+
+// Sends the held geometry to the buffers where they do not hold it already; then it is the sent
+// one, and the other store takes the next.
+void SendGeometry(GeometrySent already) {
+    if (!already.vertices)
         glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(held->vertexCount * sizeof(HeldVertex)),
                         held->vertices);
-    if (!IndicesSent()) {
+    if (!already.indices) {
         BindIndices(pipeline.polygonIndexBuffer);
         glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(held->indexCount * sizeof(GLushort)),
                         held->indices);
@@ -354,18 +361,17 @@ void DropHeld() {
     std::fill(std::begin(pipeline.unitHeld), std::end(pipeline.unitHeld), false);
 }
 
-void DrawHeld() {
+void DrawHeld(GeometrySent already = {}) {
     if (heldDrawCount == 0 || pipeline.seq != glfwGraphicsSeq) return;
-    SendGeometry();
+    SendGeometry(already);
     for (int i = 0; i < heldDrawCount; ++i) Draw(heldDraws[i]);
     DropHeld();
 }
 
-// Whether the held draws would draw again what the canvas shows.
-bool HeldDrawsShown() {
-    return shown.valid && !shown.changed &&
-           SameItems(heldDraws, heldDrawCount, shown.draws, shown.drawCount) && VerticesSent() &&
-           IndicesSent();
+// Whether the held draws, on geometry the buffers hold, would draw again what the canvas shows.
+bool HeldDrawsShown(GeometrySent already) {
+    return shown.valid && !shown.changed && already.vertices && already.indices &&
+           SameItems(heldDraws, heldDrawCount, shown.draws, shown.drawCount);
 }
 
 } // namespace
@@ -382,15 +388,18 @@ void gxtkGraphics::SetUpPipeline() {
 }
 
 void gxtkGraphics::FinishFrame() {
-    if (HeldDrawsShown()) {
+    const GeometrySent already;
+    if (HeldDrawsShown(already)) {
         DropHeld();
         return;
     }
     // Drawn where nothing else has drawn since the last frame, the held draws are all it shows.
     shown.valid = !shown.changed && heldDrawCount > 0;
-    shown.drawCount = heldDrawCount;
-    std::copy(heldDraws, heldDraws + heldDrawCount, shown.draws);
-    DrawHeld();
+    if (shown.valid) {
+        shown.drawCount = heldDrawCount;
+        std::copy(heldDraws, heldDraws + heldDrawCount, shown.draws);
+    }
+    DrawHeld(already);
     shown.changed = false;
 }
 
