@@ -13,12 +13,21 @@
 #include <GLFW/glfw3.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
 
 void setTextLocale() {
     if (!std::setlocale(LC_CTYPE, "en_US.UTF-8")) std::setlocale(LC_CTYPE, "");
+}
+
+// Why the window system would not start (no display, a display that refused the connection), on
+// standard error beside the line a script may look for on standard output.
+void reportGlfwError() {
+    const char* description = nullptr;
+    glfwGetError(&description);
+    if (description) std::fprintf(stderr, "%s\n", description);
 }
 
 // The host for the command line: a headless one for a program that shows nothing (verifying a
@@ -30,6 +39,7 @@ VxGame* makeHost() {
     }
     if (!glfwInit()) {
         vxPrint(String(u"glfwInit failed"));
+        reportGlfwError();
         std::exit(-1);
     }
 #ifdef __EMSCRIPTEN__

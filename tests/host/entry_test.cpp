@@ -56,6 +56,8 @@ TEST(Entry, WithoutADisplayGlfwInitFails) {
     });
     EXPECT_EQ(r.status, 255);
     EXPECT_EQ(r.out, "glfwInit failed\n");
+    // and says why on standard error, in the window system's words
+    EXPECT_NE(r.err.find("DISPLAY"), std::string::npos) << r.err;
 }
 
 // The options are read before the window system starts, so they work without a display; any other
@@ -71,7 +73,7 @@ TEST(Entry, OptionsAreAnsweredWithoutADisplay) {
         {"--help", 0, "Usage: spindrift [OPTION]...\n", ""},
         {"--version", 0, "Spindrift " SPINDRIFT_VERSION "\n", ""},
         {"--no-such-option", 2, "", "Usage: spindrift [OPTION]...\n"},
-        {"level1", 255, "glfwInit failed\n", ""},
+        {"level1", 255, "glfwInit failed\n", "X11: "},
     };
     for (const Case& c : cases) {
         ChildResult r = RunInChild([&] {
