@@ -21,7 +21,7 @@ set_target_properties(PkgConfig::OPENAL PROPERTIES INTERFACE_LINK_OPTIONS "-lope
 add_library(Threads::Threads INTERFACE IMPORTED)
 
 # Fills in what Emscripten's older C++ library lacks.
-include_directories(SYSTEM BEFORE ${PROJECT_SOURCE_DIR}/host/web/cxx)
+include_directories(BEFORE SYSTEM ${PROJECT_SOURCE_DIR}/host/web/cxx)
 
 # The runtime and the game throw and catch their own exceptions, with WebAssembly's own exception
 # handling: Emscripten's older scheme routes every call that may throw past a live destructor
