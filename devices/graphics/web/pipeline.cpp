@@ -361,8 +361,10 @@ void DropHeld() {
     std::fill(std::begin(pipeline.unitHeld), std::end(pipeline.unitHeld), false);
 }
 
-void DrawHeld(GeometrySent already = {}) {
-    if (heldDrawCount == 0 || pipeline.seq != glfwGraphicsSeq) return;
+// Whether there are held draws, on a context they were made for.
+bool HeldToDraw() { return heldDrawCount > 0 && pipeline.seq == glfwGraphicsSeq; }
+
+void DrawHeld(GeometrySent already) {
     SendGeometry(already);
     for (int i = 0; i < heldDrawCount; ++i) Draw(heldDraws[i]);
     DropHeld();
@@ -399,14 +401,14 @@ void gxtkGraphics::FinishFrame() {
         shown.drawCount = heldDrawCount;
         std::copy(heldDraws, heldDraws + heldDrawCount, shown.draws);
     }
-    DrawHeld(already);
+    if (HeldToDraw()) DrawHeld(already);
     shown.changed = false;
 }
 
 // Whoever asks for the held draws is about to change what they draw or read, or the canvas itself.
 void gxtkGraphics::SubmitDraws() {
     shown.changed = true;
-    DrawHeld();
+    if (HeldToDraw()) DrawHeld(GeometrySent{});
 }
 
 void gxtkGraphics::DeleteTexture(GLuint texture) {
